@@ -1,0 +1,1 @@
+/* analytics-dashboard-v140.js: feature module, installed once; arrives with the feature that owns it. */

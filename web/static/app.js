@@ -1,0 +1,1 @@
+/* app.js: feature module, installed once; arrives with the feature that owns it. */

@@ -1,0 +1,1 @@
+/* feedback-v1432.js: feature module, installed once; arrives with the feature that owns it. */

@@ -1,0 +1,1 @@
+/* i18n.js: feature module, installed once; arrives with the feature that owns it. */

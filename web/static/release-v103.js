@@ -1,0 +1,1 @@
+/* release-v103.js: feature module, installed once; arrives with the feature that owns it. */

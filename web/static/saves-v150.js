@@ -1,0 +1,1 @@
+/* saves-v150.js: feature module, installed once; arrives with the feature that owns it. */
