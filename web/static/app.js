@@ -2137,13 +2137,15 @@ function closeModal() {
   var modal = document.getElementById('modal');
   if (!modal) return;
   MODAL_VARIANT_CLASSES.forEach(function (c) { modal.classList.remove(c); });
-  if (modal.open) {
-    if (typeof modal.close === 'function') modal.close(); else modal.removeAttribute('open');
+  if (isModalOpen(modal)) {
+    if (typeof modal.close === 'function') modal.close();
+    modal.removeAttribute('open');
   }
 }
+function isModalOpen(modal) { return !!modal && (modal.open === true || modal.hasAttribute('open')); }
 function openModalDialog() {
   var modal = document.getElementById('modal');
-  if (!modal || modal.open) return;
+  if (!modal || isModalOpen(modal)) return;
   try {
     if (typeof modal.showModal === 'function') { modal.showModal(); return; }
   } catch (error) { /* not attached or already open: fall back to the attribute */ }
@@ -2590,7 +2592,7 @@ function repairLayout(force) {
     removeLoading();
     if (!state) return;
     var modal = document.getElementById('modal');
-    if (modal && modal.open) { hardenDynamicLayout(); return; }
+    if (isModalOpen(modal)) { hardenDynamicLayout(); return; }
     if (force || layoutLooksBroken()) render();
   } catch (error) { reportQuietly(error); }
   shellV499.layoutSize = { w: window.innerWidth, h: window.innerHeight };

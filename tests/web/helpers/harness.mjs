@@ -11,7 +11,17 @@ import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
 import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
 import { JSDOM, VirtualConsole } from 'jsdom';
+
+const require = createRequire(import.meta.url);
+const jsdomUtils = require('jsdom/lib/jsdom/living/generated/utils.js');
+
+// The bytes of a jsdom Blob (jsdom has no Blob.text()).
+export function blobText(blob) {
+  const impl = jsdomUtils.implForWrapper(blob);
+  return impl ? impl._buffer.toString('utf8') : String(blob);
+}
 
 // A zone east of UTC, so local dates and UTC dates differ in the evening.
 process.env.TZ = 'Europe/Moscow';
@@ -224,6 +234,10 @@ export async function openPage(options = {}) {
     configurable: true,
     value: (url, data) => { api.beacons.push({ url: String(url), data, at: clock.now() }); return true; }
   });
+  const downloads = [];
+  window.URL.createObjectURL = (blob) => { downloads.push({ blob }); return 'blob:' + API_ORIGIN + '/' + downloads.length; };
+  window.URL.revokeObjectURL = () => {};
+  window.HTMLAnchorElement.prototype.click = function () { downloads[downloads.length - 1].name = this.download; };
   const reloads = [];
   window.__qvReloads = reloads;
   for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
@@ -264,6 +278,7 @@ export async function openPage(options = {}) {
       el.dispatchEvent(new window.Event('input', { bubbles: true }));
     },
     reloads,
+    downloads,
     close() { clock.timers.clear(); window.close(); }
   };
   await clock.tick(settle);

@@ -1,0 +1,55 @@
+# Quorvel: build, run and test. Every target installs what it needs first (scripts/setup.sh).
+#   make run        build the Linux host and start the app
+#   make test       every test: host (Linux), host under Wine (Windows build), client, end to end
+SHELL := /bin/bash
+JOBS ?= 2
+BUILD ?= build
+BUILD_WIN ?= build-win
+SETUP := scripts/setup.sh
+export WINEDEBUG ?= -all
+export WINEPREFIX ?= $(CURDIR)/$(BUILD_WIN)/wineprefix
+# No Mono or Gecko prompts when Wine makes its prefix; the tests need neither.
+export WINEDLLOVERRIDES ?= mscoree,mshtml=
+
+.PHONY: all run build build-win test test-host test-win test-web test-e2e bench clean
+
+all: build
+
+build:
+	@$(SETUP) build
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+build-win:
+	@$(SETUP) build win
+	@cmake -S . -B $(BUILD_WIN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DQUORVEL_HTTPLIB_SOURCE_DIR=$(CURDIR)/build-deps/cpp-httplib >/dev/null
+	@cmake --build $(BUILD_WIN) -j$(JOBS)
+
+run: build
+	./$(BUILD)/quorvel
+
+test: test-host test-win test-web test-e2e
+
+test-host: build
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+test-win: build-win
+	@wineboot --init >/dev/null 2>&1 || true
+	@cd $(BUILD_WIN)/tests/host && wine ./quorvel_tests.exe --gtest_brief=1
+
+test-web:
+	@$(SETUP) node
+	@node --test --test-concurrency=1 tests/web/
+
+test-e2e: build
+	@$(SETUP) node browser
+	@QUORVEL_HOST_BINARY=$(CURDIR)/$(BUILD)/quorvel node --test --test-concurrency=1 tests/e2e/
+
+bench:
+	@$(SETUP) build
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCHMARKS=ON >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD_WIN)

@@ -1,0 +1,165 @@
+#include "app.h"
+
+#include <fstream>
+#include <httplib.h>
+#include <thread>
+
+#include "platform/environment.h"
+#include "platform/local_time.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
+#include "platform/termination.h"
+#include "server/server.h"
+#include "text.h"
+#include "version.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kCompatibilityFlagsKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
+
+void showError(const std::string& text) { platform::showErrorBox(kProductName, text); }
+
+std::string systemErrorText(const std::error_code& error) { return error.message(); }
+
+// GETs `path`, keeping at most `limit` bytes of the body; returns the status and the kept bytes.
+Result<std::pair<int, std::string>> probe(httplib::Client& client, const std::string& path, std::size_t limit) {
+    std::string body;
+    auto result = client.Get(path, [&](const char* data, std::size_t length) {
+        body.append(data, std::min(length, limit - std::min(limit, body.size())));
+        return body.size() < limit;
+    });
+    if (!result && body.size() < limit) return fail("Get \"" + path + "\": " + httplib::to_string(result.error()));
+    return std::pair{result ? result->status : 200, std::move(body)};
+}
+
+} // namespace
+
+Result<std::filesystem::path> quorvelDir() {
+    if (auto local = platform::environmentVariable("LOCALAPPDATA"); local && !local->empty()) {
+        return pathFromUtf8(*local) / "Quorvel";
+    }
+    if (auto home = platform::environmentVariable("HOME"); home && !home->empty()) {
+        return pathFromUtf8(*home) / ".quorvel";
+    }
+    return fail("LOCALAPPDATA не найден");
+}
+
+void appendStartupLog(const std::filesystem::path& dataFolder, const std::string& text) {
+    std::error_code ignored;
+    std::filesystem::create_directories(dataFolder / "Logs", ignored);
+    std::ofstream log(dataFolder / "Logs" / "startup.log", std::ios::binary | std::ios::app);
+    if (!log) return;
+    log << platform::localTimestampRFC3339(std::time(nullptr)) << ' ' << text << '\n';
+}
+
+Status ensureRuntimeWritable(const std::filesystem::path& dataFolder) {
+    for (const auto& folder : {dataFolder, dataFolder / "Data", dataFolder / "Backups", dataFolder / "Logs"}) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) return fail("нет доступа к " + pathToUtf8(folder) + ": " + systemErrorText(error));
+    }
+    const auto data = dataFolder / "Data";
+    const auto probeFile = data / (".write-test-" + std::to_string(platform::currentProcessId()));
+    {
+        std::ofstream file(probeFile, std::ios::binary | std::ios::trunc);
+        file << "ok";
+        file.close();
+        if (!file) {
+            const std::error_code error(errno, std::generic_category());
+            return fail("папка данных недоступна для записи (" + pathToUtf8(data) + "): " + systemErrorText(error));
+        }
+    }
+    std::error_code error;
+    if (!std::filesystem::remove(probeFile, error) && error && error != std::errc::no_such_file_or_directory) {
+        return fail("не удалось завершить проверку записи: " + systemErrorText(error));
+    }
+    return {};
+}
+
+void clearRunAsAdminCompatibilityForCurrentExecutable(const std::filesystem::path& dataFolder) {
+    std::vector<std::filesystem::path> candidates;
+    if (auto executable = platform::executablePath()) {
+        std::error_code error;
+        auto absolute = std::filesystem::absolute(*executable, error);
+        candidates.push_back(error ? *executable : absolute);
+    }
+    candidates.push_back(dataFolder / "UserApp" / "Quorvel.exe");
+    candidates.push_back(dataFolder / "App" / "Quorvel.exe");
+    candidates.push_back(dataFolder / "Quorvel.exe");
+    for (const auto& candidate : candidates) {
+        const std::string name = trimSpace(pathToUtf8(candidate));
+        if (name.empty()) continue;
+        (void)platform::deleteCurrentUserRegistryValue(kCompatibilityFlagsKey, name);
+    }
+}
+
+Status waitServerReady(const std::string& baseURL, std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    httplib::Client client(baseURL);
+    client.set_connection_timeout(std::chrono::milliseconds(700));
+    client.set_read_timeout(std::chrono::milliseconds(700));
+    client.set_write_timeout(std::chrono::milliseconds(700));
+    std::optional<Error> lastError;
+    while (Clock::now() < deadline) {
+        if (auto health = probe(client, "/api/health", 4096); !health) {
+            lastError = health.error();
+        } else if (health->first != 200) {
+            lastError = Error("health HTTP " + std::to_string(health->first));
+        } else if (auto page = probe(client, "/", 262'144); !page) {
+            lastError = page.error();
+        } else if (page->first == 200 && page->second.find(kProductName) != std::string::npos &&
+                   page->second.find("id=\"app\"") != std::string::npos) {
+            return {};
+        } else {
+            lastError = Error("главная страница HTTP " + std::to_string(page->first));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    if (lastError) return std::unexpected(*lastError);
+    return fail("таймаут запуска");
+}
+
+int runQuorvel() {
+    platform::prepareForTerminationRequest();
+    auto dataFolder = quorvelDir();
+    if (!dataFolder) {
+        showError(dataFolder.error().message());
+        return 0;
+    }
+    const auto& folder = *dataFolder;
+
+    clearRunAsAdminCompatibilityForCurrentExecutable(folder);
+
+    if (auto writable = ensureRuntimeWritable(folder); !writable) {
+        appendStartupLog(folder, "runtime directory is not writable: " + writable.error().message());
+        showError("Не удалось открыть пользовательские данные без прав администратора.\n\n" + writable.error().message());
+        return 0;
+    }
+
+    auto server = startServerAt(folder, "127.0.0.1:0");
+    if (!server) {
+        appendStartupLog(folder, "server start failed: " + server.error().message());
+        showError("Не удалось запустить локальный интерфейс: " + server.error().message());
+        return 0;
+    }
+    const auto& api = *server->api;
+    appendStartupLog(folder, "server ready at " + api.BaseURL);
+
+    if (auto ready = waitServerReady(api.BaseURL, std::chrono::seconds(5)); !ready) {
+        appendStartupLog(folder, "server readiness failed: " + ready.error().message());
+        showError("Локальный интерфейс не запустился: " + ready.error().message());
+        server->stop();
+        return 0;
+    }
+
+    // Stand-in until the browser window and its lifecycle land: serve until the system asks the
+    // process to end, then stop in order.
+    platform::waitForTerminationRequest();
+    appendStartupLog(folder, "client lifecycle ended");
+    server->stop();
+    return 0;
+}
+
+} // namespace quorvel

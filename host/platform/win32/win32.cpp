@@ -1,0 +1,40 @@
+#include "win32.h"
+
+namespace quorvel::platform::win32 {
+
+std::wstring wide(std::string_view utf8Text) {
+    if (utf8Text.empty()) return {};
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), static_cast<int>(utf8Text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), static_cast<int>(utf8Text.size()), result.data(), length);
+    return result;
+}
+
+std::string utf8(std::wstring_view wideText) {
+    if (wideText.empty()) return {};
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wideText.data(), static_cast<int>(wideText.size()),
+                                             nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wideText.data(), static_cast<int>(wideText.size()), result.data(), length,
+                          nullptr, nullptr);
+    return result;
+}
+
+Error systemError(std::string_view what, DWORD code) {
+    ScopedLocal<wchar_t> buffer;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<wchar_t*>(buffer.out()), 0, nullptr);
+    std::string text = length > 0 ? utf8(std::wstring_view(buffer.get(), length)) : std::string();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+        text.pop_back();
+    }
+    if (text.empty()) {
+        char fallback[32];
+        std::snprintf(fallback, sizeof fallback, "error 0x%lx", static_cast<unsigned long>(code));
+        text = fallback;
+    }
+    return Error(std::string(what) + ": " + text);
+}
+
+} // namespace quorvel::platform::win32

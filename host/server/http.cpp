@@ -1,0 +1,54 @@
+#include "http.h"
+
+namespace quorvel {
+
+Result<std::string> Exchange::readBody(std::size_t limit) {
+    if (!read_) {
+        read_ = true;
+        if (body_ == nullptr) {
+            bytes_ = request.body;
+        } else {
+            const bool complete = (*body_)([&](const char* data, std::size_t length) {
+                const std::size_t room = limit + 1 - std::min(bytes_.size(), limit + 1);
+                bytes_.append(data, std::min(room, length));
+                return bytes_.size() <= limit;
+            });
+            if (!complete && bytes_.size() <= limit) return fail("read body: connection closed");
+        }
+        if (bytes_.size() > limit) {
+            truncated_ = true;
+            response.set_header("Connection", "close");
+        }
+    }
+    return bytes_.substr(0, std::min(bytes_.size(), limit));
+}
+
+void Exchange::drainBody() {
+    if (read_ || body_ == nullptr) return;
+    read_ = true;
+    (*body_)([](const char*, std::size_t) { return true; });
+}
+
+void writeError(httplib::Response& response, int status, std::string_view text) {
+    response.status = status;
+    std::string body(text);
+    body.push_back('\n');
+    response.set_content(body, "text/plain; charset=utf-8");
+}
+
+void writeJSON(httplib::Response& response, const nlohmann::json& value) {
+    if (response.status == -1) response.status = 200;
+    response.set_content(value.dump() + "\n", "application/json; charset=utf-8");
+}
+
+void writeOK(httplib::Response& response) { writeJSON(response, nlohmann::json{{"ok", true}}); }
+
+Result<std::string> readJSONBody(Exchange& exchange, std::size_t limit) {
+    auto bytes = exchange.readBody(limit + 1);
+    if (!bytes) return bytes;
+    if (bytes->size() > limit) return fail("JSON слишком большой");
+    if (!nlohmann::json::accept(*bytes)) return fail("некорректный JSON");
+    return bytes;
+}
+
+} // namespace quorvel
