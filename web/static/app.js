@@ -1701,6 +1701,7 @@ var historyV499 = {
   fingerprint: '',
   undoStack: [],
   suppressOnce: false,
+  pendingEntry: null,
   lastEventReason: '',
   eventTimer: null,
   noticeTimer: null
@@ -1725,6 +1726,7 @@ function takeHistoryBaseline() {
   historyV499.snapshot = domainSnapshot(state);
   historyV499.fingerprint = domainFingerprint(state);
   historyV499.ready = true;
+  historyV499.pendingEntry = null;
   return true;
 }
 
@@ -1741,6 +1743,14 @@ function recordHistoryChange(reason) {
   var title = historyLabel(why, before, after);
   var undoable = isUndoableChange(before, after, why, title);
   var now = Date.now();
+  // While checkpoints fail the baseline stays, so every retry names the same change again;
+  // refresh the pending entry instead of filling the history with copies of it.
+  var pending = historyV499.pendingEntry;
+  var list0 = Array.isArray(state.actionHistory) ? state.actionHistory[0] : null;
+  if (pending && list0 && list0.id === pending.id && list0.title === title) {
+    list0.at = new Date(now).toISOString();
+    return list0;
+  }
   var entry = { id: 'act-' + now + '-' + randomHex(6), at: new Date(now).toISOString(), title: title, reason: why, undoable: undoable };
   if (undoable) {
     historyV499.undoStack.unshift({ id: entry.id, title: title, at: entry.at, snapshot: before });
@@ -1752,6 +1762,7 @@ function recordHistoryChange(reason) {
   var list = ensureActionHistoryArray();
   list.unshift(entry);
   if (list.length > HISTORY_LIMIT) list.length = HISTORY_LIMIT;
+  historyV499.pendingEntry = entry;
   return entry;
 }
 
