@@ -1,0 +1,46 @@
+// Durable and protected files: every host write goes to a temporary file beside the target and is
+// moved over it in one step; user data is encrypted for the current user ("QVDPAPI1\0" header,
+// then the platform's data-protection blob). Plain legacy files are read and converted in place.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "../error.h"
+
+namespace quorvel {
+
+// Permission bits for new files where the platform honours them (POSIX); ignored on Windows.
+using FileMode = unsigned;
+inline constexpr FileMode kPrivateFile = 0600;
+inline constexpr FileMode kSharedFile = 0644;
+
+inline constexpr std::string_view kProtectedHeader{"QVDPAPI1\0", 9};
+
+// Writes `data` to ".<base>.<nanoseconds>.tmp" beside `path`, flushes it and moves it over `path`.
+// The target is always either the complete old file or the complete new one; the temporary file
+// is removed on every failure.
+[[nodiscard]] Status atomicWriteFile(const std::filesystem::path& path, std::string_view data, FileMode mode);
+
+// Moves `from` over `to` in one step, written through ("MoveFileEx: %w" on failure).
+[[nodiscard]] Status replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Header + encrypted blob, bound to the current user.
+[[nodiscard]] Result<std::string> protectUserData(std::string_view plain);
+// Reverses protectUserData; content without the header passes through unchanged.
+[[nodiscard]] Result<std::string> unprotectUserData(std::string_view body);
+
+// "invalid JSON" unless `json` is one complete JSON value; else protects and writes atomically.
+[[nodiscard]] Status atomicWriteProtectedJSON(const std::filesystem::path& path, std::string_view json, FileMode mode);
+// Reads, decrypts and validates ("invalid protected JSON" otherwise); a plain legacy file is
+// rewritten in protected form. A missing file returns the not-found error unchanged.
+[[nodiscard]] Result<std::string> readProtectedJSON(const std::filesystem::path& path);
+
+// Copies the previous readable document to path + ".bak", then writes `json` protected.
+// "некорректный JSON" (nothing written) when `json` is not valid.
+[[nodiscard]] Status atomicWriteStateFile(const std::filesystem::path& path, std::string_view json, FileMode mode);
+// The main file if valid, else the ".bak" copy, else a not-found error (Error::isNotFound()).
+[[nodiscard]] Result<std::string> readValidStateFile(const std::filesystem::path& path);
+
+} // namespace quorvel

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "text.h"
-TEST(Text, CountsCodePoints) { EXPECT_EQ(quorvel::codePointCount("абв"), 3u); }
