@@ -2631,6 +2631,9 @@ function openWatchdog() {
     saveNow();
     showToast('Открыто после безопасной загрузки');
   } catch (error) {
+    // A document that cannot be repaired must not stay in memory: later renders would show
+    // it as empty and saves could never be built from it.
+    state = null;
     removeLoading();
     renderErrorCard('Не удалось открыть приложение', error, false);
   }
@@ -2649,6 +2652,7 @@ function stableWatchdog() {
     render();
     saveNow();
   } catch (error) {
+    state = null;
     removeLoading();
     renderNav();
   }
