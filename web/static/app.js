@@ -2251,7 +2251,10 @@ function render() {
     if (VIEW_IDS.indexOf(view) < 0) view = 'today';
     markNav();
     var app = document.getElementById('app');
-    if (app) app.classList.remove('loading');
+    if (app) {
+      app.classList.remove('loading');
+      app.dataset.view = view;
+    }
     var meta = VIEW_META[view];
     var title = document.getElementById('pageTitle');
     if (title) title.textContent = meta.title;
@@ -2259,6 +2262,11 @@ function render() {
     if (eyebrow) eyebrow.textContent = eyebrowText();
     setVersionLabel();
     renderSideSummary();
+    // Only a newly opened view fades in; redraws of the same view (after every change and the
+    // layout repairs) would otherwise flash.
+    var box = document.getElementById('view');
+    if (box) box.classList.toggle('view-enter', shellV499.lastRenderedView !== view);
+    shellV499.lastRenderedView = view;
     var renderer = window[meta.renderer];
     if (typeof renderer !== 'function') throw new Error('Раздел недоступен');
     renderer();
@@ -2524,7 +2532,7 @@ function renderBackendSecurityLock() {
 /* 14. Start sequence, watchdogs and heartbeat                                           */
 /* ===================================================================================== */
 
-var shellV499 = { locked: false, started: false, layoutSize: null, layoutTimer: null };
+var shellV499 = { locked: false, started: false, layoutSize: null, layoutTimer: null, lastRenderedView: '' };
 
 function isLockedStart() { return window.__QUORVEL_SECURITY_LOCKED === true; }
 function removeLoading() {
