@@ -2253,7 +2253,7 @@ function render() {
     var app = document.getElementById('app');
     if (app) {
       app.classList.remove('loading');
-      app.dataset.view = view;
+      app.dataset.qvView = view;
     }
     var meta = VIEW_META[view];
     var title = document.getElementById('pageTitle');
