@@ -346,3 +346,50 @@ describe('import check and file helpers', () => {
     assert.equal(w.catIcon('Спорт'), w.catIcon('Спорт'));
   });
 });
+
+describe('content fingerprint', () => {
+  // Reference: JSON.stringify over a copy whose object members are sorted, meta members dropped.
+  function reference(value, skip) {
+    const sortDeep = (v) => {
+      if (Array.isArray(v)) return v.map((x) => (x === undefined || typeof x === 'function' ? null : sortDeep(x)));
+      if (v && typeof v === 'object') {
+        const out = {};
+        for (const k of Object.keys(v).sort()) if (!skip.includes(k)) out[k] = sortDeep(v[k]);
+        return out;
+      }
+      return v;
+    };
+    return JSON.stringify(sortDeep(value));
+  }
+  const META = ['version', 'updatedAt', 'savedAt', 'modifiedAt', '__qvSavedAt', '__qvSavedFingerprint', 'saveRevision', 'revision', '__saveRev', '__qvRevision', '__qvUserRevision', '__qvActionRevision', '__qvActionSavedAt', '__qvActionFingerprint'];
+
+  test('matches a key-sorted JSON text without the meta members, at every depth', () => {
+    const w = page.window;
+    const doc = {
+      z: 1, a: [3, { y: 'ё"\\\n', b: null, version: 7 }, [], {}], 'ключ': { 'ü': true, ' ': false, '__proto__x': 1 },
+      n: [-0, 1e21, 0.1, NaN, Infinity], u: undefined, version: 188, saveRevision: 5, nested: { updatedAt: 'x', keep: 'y' },
+      checks: { '2024-06-02': { b: true, a: true }, '2024-06-01': { c: true } }
+    };
+    const inPage = w.eval('(' + JSON.stringify(doc).replace('"u":null,', '') + ')');
+    inPage.u = undefined;
+    inPage.n[3] = NaN; inPage.n[4] = Infinity;
+    assert.equal(w.contentFingerprint(inPage), reference(doc, META));
+  });
+  test('ignores member order and save meta, sees every content change', () => {
+    const w = page.window;
+    const a = w.JSON.parse('{"b":{"y":1,"x":[1,2]},"a":true,"saveRevision":1,"savedAt":"x"}');
+    const b = w.JSON.parse('{"a":true,"b":{"x":[1,2],"y":1},"saveRevision":2,"__qvSavedFingerprint":"zzz"}');
+    const c = w.JSON.parse('{"a":true,"b":{"x":[2,1],"y":1}}');
+    assert.equal(w.contentFingerprint(a), w.contentFingerprint(b));
+    assert.notEqual(w.contentFingerprint(a), w.contentFingerprint(c));
+  });
+  test('a generated heavy document survives normalisation without losing ticks', async () => {
+    const { buildDocument } = await import('../fixtures/generate.mjs');
+    const doc = buildDocument({ tasks: 30, days: 400, today: '2024-06-15', seed: 5 });
+    const ticks = (d) => Object.values(d.checks).reduce((n, day) => n + Object.keys(day).length, 0);
+    const after = normalized(doc);
+    assert.equal(ticks(after), ticks(doc));
+    assert.equal(after.habits.length, 30);
+    assert.deepEqual(after.disabledDays, doc.disabledDays);
+  });
+});

@@ -109,47 +109,53 @@ function randomHex(length) {
 
 /* Canonical JSON: object members sorted by name at every depth, the names in `skip` left out
    everywhere. Written by hand because it runs on every commit and user event over the whole
-   document; it produces the same text as JSON.stringify over a key-sorted copy. */
-var SIMPLE_KEY_RE = /^[A-Za-z0-9_\-.:$ ]*$/;
-function canonicalJson(value, skip) {
-  var parts = [];
-  canonicalInto(value, skip, parts);
-  return parts.join('');
+   document; it produces the same text as JSON.stringify over a key-sorted copy. String
+   concatenation and a cache of quoted member names (task ids and day keys repeat thousands of
+   times) keep it close to the cost of a plain JSON.stringify. */
+var quotedKeyCache = new Map();
+function quotedKey(key) {
+  var quoted = quotedKeyCache.get(key);
+  if (quoted === undefined) {
+    quoted = JSON.stringify(key) + ':';
+    if (quotedKeyCache.size >= 50000) quotedKeyCache.clear();
+    quotedKeyCache.set(key, quoted);
+  }
+  return quoted;
 }
-function canonicalInto(value, skip, out) {
-  if (value === null) { out.push('null'); return; }
+function canonicalJson(value, skip) {
+  return canonicalText(value, skip || null);
+}
+function canonicalText(value, skip) {
+  if (value === null) return 'null';
   var type = typeof value;
-  if (type === 'string') { out.push(JSON.stringify(value)); return; }
-  if (type === 'number') { out.push(isFinite(value) ? String(value) : 'null'); return; }
-  if (type === 'boolean') { out.push(value ? 'true' : 'false'); return; }
-  if (type !== 'object') { out.push('null'); return; }
-  if (typeof value.toJSON === 'function') { canonicalInto(value.toJSON(), skip, out); return; }
+  if (type === 'string') return JSON.stringify(value);
+  if (type === 'number') return isFinite(value) ? String(value) : 'null';
+  if (type === 'boolean') return value ? 'true' : 'false';
+  if (type !== 'object') return 'null';
+  if (typeof value.toJSON === 'function') return canonicalText(value.toJSON(), skip);
+  var text;
   if (Array.isArray(value)) {
-    out.push('[');
+    text = '[';
     for (var i = 0; i < value.length; i++) {
-      if (i) out.push(',');
+      if (i) text += ',';
       var item = value[i];
-      if (item === undefined || typeof item === 'function' || typeof item === 'symbol') out.push('null');
-      else canonicalInto(item, skip, out);
+      text += item === undefined || typeof item === 'function' || typeof item === 'symbol' ? 'null' : canonicalText(item, skip);
     }
-    out.push(']');
-    return;
+    return text + ']';
   }
   var keys = Object.keys(value).sort();
-  out.push('{');
+  text = '{';
   var first = true;
   for (var k = 0; k < keys.length; k++) {
     var key = keys[k];
-    if (skip && skip[key] === true) continue;
+    if (skip !== null && skip[key] === true) continue;
     var member = value[key];
     if (member === undefined || typeof member === 'function' || typeof member === 'symbol') continue;
-    if (!first) out.push(',');
-    first = false;
-    out.push(SIMPLE_KEY_RE.test(key) ? '"' + key + '":' : JSON.stringify(key) + ':');
-    if (member === true) out.push('true');
-    else canonicalInto(member, skip, out);
+    if (first) first = false; else text += ',';
+    text += quotedKey(key);
+    text += member === true ? 'true' : canonicalText(member, skip);
   }
-  out.push('}');
+  return text + '}';
 }
 function skipSet(names) {
   var set = Object.create(null);
@@ -1737,8 +1743,10 @@ function recordHistoryChange(reason) {
   var fingerprint = domainFingerprint(state);
   if (fingerprint === historyV499.fingerprint) return null;
   if (historyV499.suppressOnce) { historyV499.suppressOnce = false; return null; }
-  var before = deepCopy(historyV499.snapshot) || {};
-  var after = domainSnapshot(state);
+  // The baseline snapshot is private and never mutated (a new baseline replaces it), and the
+  // labels only read; so neither side needs another copy of the whole document here.
+  var before = historyV499.snapshot || {};
+  var after = state;
   var why = asText(reason);
   var title = historyLabel(why, before, after);
   var undoable = isUndoableChange(before, after, why, title);
@@ -2534,6 +2542,10 @@ function renderBackendSecurityLock() {
 
 var shellV499 = { locked: false, started: false, layoutSize: null, layoutTimer: null, lastRenderedView: '' };
 
+// Timing marks for benchmarks and the browser's performance panel; never required.
+function markPerformance(name) {
+  try { if (window.performance && performance.mark) performance.mark(name); } catch (error) { /* unsupported */ }
+}
 function isLockedStart() { return window.__QUORVEL_SECURITY_LOCKED === true; }
 function removeLoading() {
   var app = document.getElementById('app');
@@ -2566,7 +2578,9 @@ async function init() {
     state = loaded || defaultClientState();
     normalizeState();
     removeLoading();
+    markPerformance('qv:first-render-start');
     render();
+    markPerformance('qv:first-render-end');
     saveNow();
   } catch (firstError) {
     try {

@@ -1,0 +1,107 @@
+// Client core benchmarks in Debian's Chromium: content fingerprint, a full commit cycle (change
+// to host-confirmed), the progress functions and the first render of the shell, on generated
+// documents of a heavy user (60 tasks × 3 years) and a stress case (300 tasks × 10 years).
+//
+//   node bench/web/core.bench.mjs [--only heavy|stress] [--host path/to/quorvel]
+//
+// Without --host the page talks to a loopback stand-in of the host (bench/web/standin-host.mjs).
+import { chromium } from 'playwright-core';
+import { buildDocument } from '../../tests/fixtures/generate.mjs';
+import { startStandinHost } from './standin-host.mjs';
+
+const args = process.argv.slice(2);
+const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
+const CASES = [
+  { id: 'heavy', label: '60 tasks × 3 years', tasks: 60, days: 1095, targets: { fingerprint: 10, firstRender: 50, commit: 30 } },
+  { id: 'stress', label: '300 tasks × 10 years', tasks: 300, days: 3650, targets: {} }
+].filter((c) => !only || c.id === only);
+
+function summary(samples) {
+  const sorted = [...samples].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return { median: at(0.5), p95: at(0.95), min: sorted[0], n: sorted.length };
+}
+const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
+
+async function measureCase(browser, c) {
+  const doc = buildDocument({ tasks: c.tasks, days: c.days, seed: 11, history: 100 });
+  const host = await startStandinHost({ stored: doc });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await page.goto(host.baseURL + '/');
+    await page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading') && document.querySelector('#view').innerHTML, null, { timeout: 30000 });
+    await page.waitForTimeout(3500); // past the startup baseline and first sync
+    const firstRender = await page.evaluate(() => {
+      const m = performance.measure('qv:first-render', 'qv:first-render-start', 'qv:first-render-end');
+      return m.duration;
+    });
+
+    const micro = await page.evaluate(() => {
+      const time = (fn, n) => {
+        const out = [];
+        for (let i = 0; i < n; i++) { const t = performance.now(); fn(); out.push(performance.now() - t); }
+        return out;
+      };
+      const today = todayKey();
+      return {
+        fingerprint: time(() => contentFingerprint(state), 30),
+        domainFingerprint: time(() => domainFingerprint(state), 15),
+        saveNormalize: time(() => coreSaveNormalize(state), 15),
+        bodyText: time(() => JSON.stringify(state), 15),
+        dayProgress: time(() => dayProgress(today), 200),
+        streakStrong: time(() => streakStrong(), 30),
+        avg365: time(() => avgLastDays(365), 10),
+        render: time(() => render(), 15),
+        bodySize: JSON.stringify(state).length,
+        ticks: Object.values(state.checks).reduce((n, d) => n + Object.keys(d).length, 0)
+      };
+    });
+
+    // Commit cycle: a tick through the page's own save request until the host confirmed it.
+    const commit = await page.evaluate(async () => {
+      const today = todayKey();
+      const task = activeHabitsOn(today)[0];
+      const out = [];
+      for (let i = 0; i < 20; i++) {
+        const t = performance.now();
+        setCheck(today, task.id, !isDone(today, task.id));
+        render();
+        const ok = await saveCriticalV499('task-check');
+        out.push(performance.now() - t);
+        if (!ok) throw new Error('commit failed');
+      }
+      return out;
+    });
+    return { c, firstRender, micro, commit, host };
+  } finally {
+    await context.close();
+    await host.close();
+  }
+}
+
+const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+try {
+  for (const c of CASES) {
+    const r = await measureCase(browser, c);
+    const rows = [
+      ['content fingerprint', summary(r.micro.fingerprint), c.targets.fingerprint],
+      ['commit cycle (tick → host confirmed)', summary(r.commit), c.targets.commit],
+      ['first render() of the shell', { median: r.firstRender, p95: r.firstRender, min: r.firstRender, n: 1 }, c.targets.firstRender],
+      ['render() again', summary(r.micro.render)],
+      ['dayProgress(today)', summary(r.micro.dayProgress)],
+      ['streakStrong()', summary(r.micro.streakStrong)],
+      ['avgLastDays(365)', summary(r.micro.avg365)],
+      ['  part: domain fingerprint', summary(r.micro.domainFingerprint)],
+      ['  part: core save normalisation', summary(r.micro.saveNormalize)],
+      ['  part: body JSON text', summary(r.micro.bodyText)]
+    ];
+    console.log(`\n== ${c.label}: ${r.micro.ticks} ticks, checkpoint body ${(r.micro.bodySize / 1048576).toFixed(2)} MiB`);
+    for (const [name, s, target] of rows) {
+      const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
+      console.log(`${name.padEnd(40)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
+    }
+  }
+} finally {
+  await browser.close();
+}
