@@ -4,17 +4,26 @@
 #include <httplib.h>
 #include <thread>
 
+#include "browser_launcher.h"
+#include "heartbeat.h"
 #include "platform/environment.h"
 #include "platform/local_time.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/termination.h"
 #include "server/server.h"
+#include "single_instance.h"
 #include "text.h"
 #include "version.h"
 
 namespace quorvel {
 namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kActivationTries = 4;
+constexpr auto kActivationPause = 250ms;
+constexpr LifecycleTiming kLifecycleTiming{250ms, 45s, 1500ms, 1800s, 30s};
 
 constexpr const char* kCompatibilityFlagsKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
 
@@ -33,7 +42,54 @@ Result<std::pair<int, std::string>> probe(httplib::Client& client, const std::st
     return std::pair{result ? result->status : 200, std::move(body)};
 }
 
+// Percent-encodes a query value, keeping only the unreserved characters.
+std::string escapeQueryValue(std::string_view value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            escaped.push_back(static_cast<char>(c));
+        } else {
+            escaped += {'%', digits[c >> 4], digits[c & 0x0F]};
+        }
+    }
+    return escaped;
+}
+
+// The system asking the host to end (Linux: SIGTERM or SIGINT, such as Ctrl+C in the terminal that
+// started it) ends the client lifecycle like a closed window, so the browser and its profile go too.
+std::shared_ptr<ExitSignal> watchTerminationRequest() {
+    auto requested = std::make_shared<ExitSignal>();
+    std::thread([requested] {
+        platform::waitForTerminationRequest();
+        requested->fire();
+    }).detach();
+    return requested;
+}
+
+// Step 2 of the start: the lock, or the running instance's window brought forward. Returns false
+// when this process should end at once (the other window is in front now).
+bool takeSingleInstance(const std::filesystem::path& folder, SingleInstance& instance) {
+    instance = acquireSingleInstance();
+    if (instance.error) {
+        appendStartupLog(folder, "single-instance warning: " + instance.error->message());
+        return true;
+    }
+    if (!instance.anotherInstance) return true;
+    appendStartupLog(folder, "existing startfix instance detected; activating window");
+    for (int attempt = 0; attempt < kActivationTries; ++attempt) {
+        if (activateExistingWindow()) return false;
+        std::this_thread::sleep_for(kActivationPause);
+    }
+    appendStartupLog(folder, "existing instance has no window; starting recovery instance");
+    return true;
+}
+
 } // namespace
+
+std::string launchAddress(const std::string& baseURL, const std::string& launchSecret) {
+    return baseURL + "/?launch_token=" + escapeQueryValue(launchSecret);
+}
 
 Result<std::filesystem::path> quorvelDir() {
     if (auto local = platform::environmentVariable("LOCALAPPDATA"); local && !local->empty()) {
@@ -129,12 +185,17 @@ int runQuorvel() {
         return 0;
     }
     const auto& folder = *dataFolder;
+    const auto stopRequested = watchTerminationRequest();
+
+    SingleInstance instance;
+    if (!takeSingleInstance(folder, instance)) return 0;
 
     clearRunAsAdminCompatibilityForCurrentExecutable(folder);
 
     if (auto writable = ensureRuntimeWritable(folder); !writable) {
         appendStartupLog(folder, "runtime directory is not writable: " + writable.error().message());
         showError("Не удалось открыть пользовательские данные без прав администратора.\n\n" + writable.error().message());
+        instance.lock.release();
         return 0;
     }
 
@@ -142,6 +203,7 @@ int runQuorvel() {
     if (!server) {
         appendStartupLog(folder, "server start failed: " + server.error().message());
         showError("Не удалось запустить локальный интерфейс: " + server.error().message());
+        instance.lock.release();
         return 0;
     }
     const auto& api = *server->api;
@@ -151,14 +213,28 @@ int runQuorvel() {
         appendStartupLog(folder, "server readiness failed: " + ready.error().message());
         showError("Локальный интерфейс не запустился: " + ready.error().message());
         server->stop();
+        instance.lock.release();
         return 0;
     }
 
-    // Stand-in until the browser window and its lifecycle land: serve until the system asks the
-    // process to end, then stop in order.
-    platform::waitForTerminationRequest();
+    auto session = launchDesktopWindow(folder, launchAddress(api.BaseURL, api.LaunchSecret), api.Heartbeat.get());
+    if (!session) {
+        appendStartupLog(folder, "window launch failed: " + session.error().message());
+        std::error_code ignored;
+        const auto logPath = std::filesystem::absolute(folder / "Logs" / "startup.log", ignored);
+        showError("Не удалось открыть окно приложения.\n\n" + session.error().message() + "\n\nПодробности: " +
+                  pathToUtf8(logPath));
+        server->stop();
+        instance.lock.release();
+        return 0;
+    }
+    appendStartupLog(folder, "UI window confirmed");
+
+    waitForClientWithConfig(api.Heartbeat.get(), (*session)->done(), kLifecycleTiming, stopRequested.get());
     appendStartupLog(folder, "client lifecycle ended");
     server->stop();
+    (*session)->Close();
+    instance.lock.release();
     return 0;
 }
 

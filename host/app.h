@@ -25,6 +25,9 @@ void clearRunAsAdminCompatibilityForCurrentExecutable(const std::filesystem::pat
 // Polls /api/health and then the page until both answer as the real server does, or the limit passes.
 [[nodiscard]] Status waitServerReady(const std::string& baseURL, std::chrono::milliseconds limit);
 
+// The address the browser opens first: base URL + "/?launch_token=" + the escaped launch secret.
+[[nodiscard]] std::string launchAddress(const std::string& baseURL, const std::string& launchSecret);
+
 // The whole run, from resolving the data folder to the last cleanup. Returns the exit code (always 0).
 int runQuorvel();
 

@@ -5,16 +5,22 @@
 namespace quorvel {
 
 void HeartbeatTracker::Touch() {
-    std::lock_guard lock(mu);
-    seen = true;
-    last = std::chrono::steady_clock::now();
-    closingAt.reset();
+    {
+        std::lock_guard lock(mu);
+        seen = true;
+        last = std::chrono::steady_clock::now();
+        closingAt.reset();
+    }
+    changed.notify_all();
 }
 
 void HeartbeatTracker::RequestClose() {
-    std::lock_guard lock(mu);
-    seen = true;
-    closingAt = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(mu);
+        seen = true;
+        closingAt = std::chrono::steady_clock::now();
+    }
+    changed.notify_all();
 }
 
 void HeartbeatTracker::Reset() {
@@ -29,14 +35,21 @@ HeartbeatSnapshot HeartbeatTracker::Snapshot() const {
     return {seen, last, closingAt};
 }
 
+bool HeartbeatTracker::WaitUntilSeen(SteadyTime deadline) const {
+    std::unique_lock lock(mu);
+    return changed.wait_until(lock, deadline, [this] { return seen; });
+}
+
 void touchHeartbeat(HeartbeatTracker* tracker) {
     if (tracker != nullptr) tracker->Touch();
 }
 
-void ExitSignal::fire() {
+void ExitSignal::fire(std::optional<Error> result) {
     {
         std::lock_guard lock(mutex_);
+        if (fired_) return;
         fired_ = true;
+        result_ = std::move(result);
     }
     changed_.notify_all();
 }
@@ -46,13 +59,39 @@ bool ExitSignal::fired() const {
     return fired_;
 }
 
+std::optional<Error> ExitSignal::result() const {
+    std::lock_guard lock(mutex_);
+    return result_;
+}
+
 bool ExitSignal::waitUntil(SteadyTime deadline) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_until(lock, deadline, [this] { return fired_; });
 }
 
+namespace {
+
+enum class Decision { Wait, Ended };
+
+Decision decide(const HeartbeatSnapshot& snapshot, SteadyTime now, SteadyTime started, bool browserExited,
+                const LifecycleTiming& timing) {
+    if (snapshot.closingAt && now - *snapshot.closingAt >= timing.closingGrace) return Decision::Ended;
+    if (snapshot.seen) {
+        const bool silent = !snapshot.closingAt && snapshot.last && now - *snapshot.last >= timing.idleLimit;
+        return silent ? Decision::Ended : Decision::Wait;
+    }
+    auto limit = timing.startLimit;
+    if (browserExited && timing.startLimitAfterBrowserExit.count() > 0 &&
+        timing.startLimitAfterBrowserExit < timing.startLimit) {
+        limit = timing.startLimitAfterBrowserExit;
+    }
+    return now - started >= limit ? Decision::Ended : Decision::Wait;
+}
+
+} // namespace
+
 void waitForClientWithConfig(const HeartbeatTracker* tracker, const ExitSignal& browserExit,
-                             const LifecycleTiming& timing) {
+                             const LifecycleTiming& timing, const ExitSignal* stopRequest) {
     using Clock = std::chrono::steady_clock;
     const auto tick = timing.tick.count() > 0 ? timing.tick : std::chrono::milliseconds(250);
     const auto started = Clock::now();
@@ -65,21 +104,14 @@ void waitForClientWithConfig(const HeartbeatTracker* tracker, const ExitSignal& 
             continue;
         }
         if (browserExited) std::this_thread::sleep_until(nextTick);
-        nextTick += tick;
-
         const auto now = Clock::now();
+        // A loop that fell behind (a suspended machine) takes one tick now, not a burst of them.
+        nextTick += tick;
+        if (nextTick <= now) nextTick = now + tick;
+
+        if (stopRequest != nullptr && stopRequest->fired()) return;
         const HeartbeatSnapshot snapshot = tracker != nullptr ? tracker->Snapshot() : HeartbeatSnapshot{};
-        if (snapshot.closingAt && now - *snapshot.closingAt >= timing.closingGrace) return;
-        if (snapshot.seen) {
-            if (!snapshot.closingAt && snapshot.last && now - *snapshot.last >= timing.idleLimit) return;
-            continue;
-        }
-        auto limit = timing.startLimit;
-        if (browserExited && timing.startLimitAfterBrowserExit.count() > 0 &&
-            timing.startLimitAfterBrowserExit < timing.startLimit) {
-            limit = timing.startLimitAfterBrowserExit;
-        }
-        if (now - started >= limit) return;
+        if (decide(snapshot, now, started, browserExited, timing) == Decision::Ended) return;
     }
 }
 

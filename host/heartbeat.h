@@ -5,9 +5,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <optional>
+
+#include "error.h"
 
 namespace quorvel {
 
@@ -27,22 +28,31 @@ public:
     void RequestClose();
     // Back to "nothing seen" (before each browser attempt).
     void Reset();
+    // All three fields, copied in one locked step.
     [[nodiscard]] HeartbeatSnapshot Snapshot() const;
+    // Blocks until the record shows `seen` or the deadline passed; returns whether it is seen.
+    // Lets a waiter react to the first sign of life at once instead of at its next check.
+    bool WaitUntilSeen(SteadyTime deadline) const;
 
 private:
     mutable std::mutex mu;
+    mutable std::condition_variable changed;
     bool seen = false;
     std::optional<SteadyTime> last;
     std::optional<SteadyTime> closingAt;
 };
 
+// Touch() on a record that may be missing.
 void touchHeartbeat(HeartbeatTracker* tracker);
 
-// Fires at most once; waiting on it with a deadline tells whether it has fired by then.
+// A one-shot signal carrying a result: fired once (for a browser process: when it has ended, with
+// its exit error or none for a clean exit) and fired for good; later fires are ignored.
 class ExitSignal {
 public:
-    void fire();
+    void fire(std::optional<Error> result = std::nullopt);
     [[nodiscard]] bool fired() const;
+    // The result the signal fired with; nullopt before it fired or for a clean exit.
+    [[nodiscard]] std::optional<Error> result() const;
     // Waits until fired or the deadline passed; returns whether it has fired.
     bool waitUntil(SteadyTime deadline) const;
 
@@ -50,20 +60,23 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     bool fired_ = false;
+    std::optional<Error> result_;
 };
 
 struct LifecycleTiming {
-    std::chrono::milliseconds tick{250};
+    std::chrono::milliseconds tick{250};  // 0 or less means 250 ms
     std::chrono::milliseconds startLimit{45'000};
     std::chrono::milliseconds closingGrace{1'500};
     std::chrono::milliseconds idleLimit{1'800'000};
     std::chrono::milliseconds startLimitAfterBrowserExit{30'000};
 };
 
-// Blocks until the client's lifecycle has ended: a closing notice left uncancelled for the closing
-// grace, silence for the idle limit after the window was seen, or no sign of life within the start
-// limit (shortened once the browser process has exited).
+// Blocks until the client's lifecycle has ended. On every tick, in this order: a closing notice
+// left uncancelled for the closing grace ends it; once the window was seen, silence for the idle
+// limit ends it (a pending closing notice keeps waiting); while nothing was seen, the start limit
+// ends it, replaced by the shorter limit after browser exit once `browserExit` has fired.
+// `stopRequest` (optional) is the system asking the host to end: it ends the wait at the next tick.
 void waitForClientWithConfig(const HeartbeatTracker* tracker, const ExitSignal& browserExit,
-                             const LifecycleTiming& timing);
+                             const LifecycleTiming& timing, const ExitSignal* stopRequest = nullptr);
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "../process.h"
 
 #include <thread>
+#include <utility>
 
 #include "win32.h"
 
@@ -36,11 +37,11 @@ void appendQuoted(std::wstring& commandLine, const std::wstring& argument) {
     commandLine += L'"';
 }
 
-Result<win32::ScopedHandle> spawn(const ProcessOptions& options) {
+Result<PROCESS_INFORMATION> spawn(const ProcessOptions& options) {
     std::filesystem::path program = options.program;
     if (!program.has_parent_path()) {
         auto found = findOnPath(pathToUtf8String(program));
-        if (!found) return fail(program.string() + ": executable file not found in %PATH%");
+        if (!found) return fail("exec: \"" + pathToUtf8String(program) + "\": executable file not found in %PATH%");
         program = *found;
     }
     std::wstring commandLine;
@@ -60,10 +61,19 @@ Result<win32::ScopedHandle> spawn(const ProcessOptions& options) {
     if (!::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                           options.hidden ? CREATE_NO_WINDOW : 0, nullptr, folder.empty() ? nullptr : folder.c_str(),
                           &startup, &info)) {
-        return std::unexpected(win32::lastError("CreateProcessW"));
+        return std::unexpected(win32::lastError("CreateProcessW " + pathToUtf8String(program)));
     }
     ::CloseHandle(info.hThread);
-    return win32::ScopedHandle(info.hProcess);
+    return info;
+}
+
+// The system folder's copy of a program, so a file of the same name in the current folder or on
+// PATH can never stand in for it.
+std::filesystem::path systemProgram(const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return name;
+    return std::filesystem::path(std::wstring(folder, length)) / name;
 }
 
 } // namespace
@@ -77,19 +87,62 @@ std::optional<std::filesystem::path> findOnPath(const std::string& name) {
     return std::filesystem::path(std::wstring(buffer, length));
 }
 
-Result<int> runAndWait(const ProcessOptions& options) {
-    auto process = spawn(options);
-    if (!process) return std::unexpected(process.error());
-    ::WaitForSingleObject(process->get(), INFINITE);
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : id_(std::exchange(other.id_, 0)), native_(std::exchange(other.native_, nullptr)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        if (native_ != nullptr) ::CloseHandle(static_cast<HANDLE>(native_));
+        id_ = std::exchange(other.id_, 0);
+        native_ = std::exchange(other.native_, nullptr);
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() {
+    if (native_ != nullptr) ::CloseHandle(static_cast<HANDLE>(native_));
+}
+
+Status ChildProcess::wait() {
+    const auto process = static_cast<HANDLE>(native_);
+    if (process == nullptr) return fail("wait: no process");
+    if (::WaitForSingleObject(process, INFINITE) == WAIT_FAILED) return std::unexpected(win32::lastError("wait"));
     DWORD code = 0;
-    ::GetExitCodeProcess(process->get(), &code);
+    if (!::GetExitCodeProcess(process, &code)) return std::unexpected(win32::lastError("wait"));
+    if (code == 0) return {};
+    return fail("exit status " + std::to_string(code));
+}
+
+Result<ChildProcess> startProcess(const ProcessOptions& options) {
+    auto info = spawn(options);
+    if (!info) return std::unexpected(info.error());
+    return ChildProcess(static_cast<long>(info->dwProcessId), info->hProcess);
+}
+
+Result<int> runAndWait(const ProcessOptions& options) {
+    auto info = spawn(options);
+    if (!info) return std::unexpected(info.error());
+    win32::ScopedHandle process(info->hProcess);
+    ::WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.get(), &code);
     return static_cast<int>(code);
 }
 
 Status startDetached(const ProcessOptions& options) {
-    auto process = spawn(options);
-    if (!process) return std::unexpected(process.error());
+    auto info = spawn(options);
+    if (!info) return std::unexpected(info.error());
+    ::CloseHandle(info->hProcess);
     return {};
+}
+
+void terminateProcessTree(long processId) {
+    if (processId < 1) return;
+    ProcessOptions options;
+    options.program = systemProgram(L"taskkill.exe");
+    options.arguments = {"/PID", std::to_string(processId), "/T", "/F"};
+    options.hidden = true;
+    (void)runAndWait(options);
 }
 
 } // namespace quorvel::platform
