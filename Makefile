@@ -50,6 +50,8 @@ bench:
 	@$(SETUP) build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCHMARKS=ON >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
+	@for program in $$(find $(BUILD)/bench -type f -name 'quorvel_bench_*' -perm -u+x | sort); do \
+	  echo "== $$program"; $$program || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN)

@@ -285,6 +285,9 @@ Result<RunningServer> startServerAt(const std::filesystem::path& dataFolder, con
 
     auto run = std::make_shared<ServerRun>();
     auto& server = run->server;
+    // Set before binding: accepted connections inherit it from the listening socket, and without it
+    // every answer written in two parts waits for the client's delayed acknowledgement (~40 ms).
+    server.set_tcp_nodelay(true);
     const int port = address->second == 0 ? server.bind_to_any_port(address->first)
                                           : (server.bind_to_port(address->first, address->second) ? address->second : -1);
     if (port <= 0) return fail("listen tcp " + listenAddress + ": bind failed");
@@ -309,7 +312,6 @@ Result<RunningServer> startServerAt(const std::filesystem::path& dataFolder, con
 
     registerRoutes(server, api);
     server.set_default_headers(securityHeaders());
-    server.set_tcp_nodelay(true);
     // Only the request headers are timed; bodies, answers and idle keep-alive connections are not.
     server.set_read_timeout(5, 0);
     server.set_write_timeout(3600, 0);
