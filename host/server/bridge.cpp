@@ -4,7 +4,7 @@
 
 #include "../heartbeat.h"
 #include "../security/security_manager.h"
-#include "../storage/state_file.h"
+#include "../storage/protected_file.h"
 #include "../text.h"
 #include "../version.h"
 #include "handlers.h"

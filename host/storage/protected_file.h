@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "../error.h"
+#include "json_document.h"
 
 namespace quorvel {
 
@@ -42,5 +43,34 @@ inline constexpr std::string_view kProtectedHeader{"QVDPAPI1\0", 9};
 [[nodiscard]] Status atomicWriteStateFile(const std::filesystem::path& path, std::string_view json, FileMode mode);
 // The main file if valid, else the ".bak" copy, else a not-found error (Error::isNotFound()).
 [[nodiscard]] Result<std::string> readValidStateFile(const std::filesystem::path& path);
+
+// ---- The same operations for documents already checked once (json_document.h), so the state and
+// backup stores parse, encrypt and compare a large document only once per request.
+
+// A checked document and its protected file body (header + blob). `body` is empty only when a plain
+// legacy file was read and could not be converted.
+struct ProtectedDocument {
+    ValidJSON document;
+    std::string body;
+};
+
+// protectUserData of the document ("protect data: %w" on failure).
+[[nodiscard]] Result<ProtectedDocument> protectDocument(const ValidJSON& document);
+// atomicWriteFile of the body.
+[[nodiscard]] Status writeProtectedDocument(const std::filesystem::path& path, const ProtectedDocument& document,
+                                            FileMode mode);
+// readProtectedJSON, keeping the body. A file whose bytes equal ones this process wrote or verified
+// before is answered without decrypting and parsing it again.
+[[nodiscard]] Result<ProtectedDocument> readProtectedDocument(const std::filesystem::path& path);
+// readValidStateFile, keeping the body.
+[[nodiscard]] Result<ProtectedDocument> readValidStateDocument(const std::filesystem::path& path);
+// atomicWriteStateFile of a checked and protected document.
+[[nodiscard]] Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document,
+                                        FileMode mode);
+
+// Removes the temporary files of atomic writes that a process killed mid-write left in `folder`:
+// only names of the temporary form whose time stamp is older than this process, so a write in
+// flight in this process is never touched.
+void sweepStaleTemporaryFiles(const std::filesystem::path& folder);
 
 } // namespace quorvel

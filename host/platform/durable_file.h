@@ -1,0 +1,29 @@
+// The file operations beneath atomic writes: creating a new file whose bytes are on the disk when
+// the call returns, moving one file over another in one step, and reading a whole file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "../error.h"
+
+namespace quorvel::platform {
+
+// Creates `path` (which must not exist: the error's code is std::errc::file_exists then), writes
+// all of `data`, flushes it to the disk and closes it. On any failure after the file was created
+// the file is removed again. `mode` sets the permission bits on POSIX and is ignored on Windows.
+// A flush the file system does not support is not an error; a flush that fails is.
+[[nodiscard]] Status writeNewFileDurably(const std::filesystem::path& path, std::string_view data, unsigned mode);
+
+// Moves `from` over `to` in one step, so readers see either the old or the new file.
+// POSIX: rename(2), then fsync of the folder so the new name survives a power loss.
+// Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, retried for up to
+// about a second while another process or a reader holds the target (sharing violations).
+[[nodiscard]] Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The whole file. A missing file (or folder) fails with a code that Error::isNotFound() recognises.
+// Windows: opened with full sharing, so a reader never blocks a concurrent replace.
+[[nodiscard]] Result<std::string> readWholeFile(const std::filesystem::path& path);
+
+} // namespace quorvel::platform

@@ -1,0 +1,81 @@
+#include "../durable_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel::platform {
+namespace {
+
+Error systemError(std::string_view what, const std::filesystem::path& path, int code) {
+    return Error(std::string(what) + " " + path.string(), std::error_code(code, std::generic_category()));
+}
+
+// Some file systems cannot flush (EINVAL, ENOTSUP); that is no reason to refuse the write.
+bool flushUnsupported(int code) { return code == EINVAL || code == ENOTSUP || code == EOPNOTSUPP; }
+
+Status writeAll(int descriptor, std::string_view data, const std::filesystem::path& path) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(descriptor, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(systemError("write", path, errno));
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::fsync(descriptor) != 0 && !flushUnsupported(errno)) return std::unexpected(systemError("fsync", path, errno));
+    return {};
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    (void)::fsync(descriptor);
+    ::close(descriptor);
+}
+
+} // namespace
+
+Status writeNewFileDurably(const std::filesystem::path& path, std::string_view data, unsigned mode) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (descriptor < 0) return std::unexpected(systemError("open", path, errno));
+    Status written = writeAll(descriptor, data, path);
+    if (::close(descriptor) != 0 && written) written = std::unexpected(systemError("close", path, errno));
+    if (!written) ::unlink(path.c_str());
+    return written;
+}
+
+Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return std::unexpected(Error("rename " + from.string() + " " + to.string(),
+                                     std::error_code(errno, std::generic_category())));
+    }
+    // The rename is atomic at once; the folder's fsync makes it durable across a power loss.
+    syncFolder(to.parent_path());
+    return {};
+}
+
+Result<std::string> readWholeFile(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::unexpected(systemError("open", path, errno));
+    std::string bytes;
+    struct stat info {};
+    if (::fstat(descriptor, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            ::close(descriptor);
+            return std::unexpected(systemError("read", path, code));
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+} // namespace quorvel::platform

@@ -1,0 +1,92 @@
+#include "../durable_file.h"
+
+#include "win32.h"
+
+#include <thread>
+
+namespace quorvel::platform {
+namespace {
+
+using MoveFunction = decltype(&::MoveFileExW);
+
+// Win32 codes that mean "no such file or folder" become the portable not-found code, so callers
+// can test Error::isNotFound() on every platform.
+Error fileError(std::string_view what, const std::filesystem::path& path, DWORD code) {
+    const std::string subject = std::string(what) + " " + win32::utf8(path.native());
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+        return Error(subject, std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) {
+        return Error(subject, std::make_error_code(std::errc::file_exists));
+    }
+    return win32::systemError(subject, code);
+}
+
+Status writeAll(HANDLE file, std::string_view data, const std::filesystem::path& path) {
+    while (!data.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, data.data(), chunk, &written, nullptr)) {
+            return std::unexpected(fileError("write", path, ::GetLastError()));
+        }
+        data.remove_prefix(written);
+    }
+    // Devices and some network shares cannot flush; that is no reason to refuse the write.
+    if (!::FlushFileBuffers(file) && ::GetLastError() != ERROR_INVALID_FUNCTION) {
+        return std::unexpected(fileError("FlushFileBuffers", path, ::GetLastError()));
+    }
+    return {};
+}
+
+bool transientSharingError(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
+}
+
+} // namespace
+
+Status writeNewFileDurably(const std::filesystem::path& path, std::string_view data, unsigned) {
+    win32::ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                           nullptr));
+    if (!file.valid()) return std::unexpected(fileError("open", path, ::GetLastError()));
+    Status written = writeAll(file.get(), data, path);
+    if (!::CloseHandle(file.release()) && written) written = std::unexpected(fileError("close", path, ::GetLastError()));
+    if (!written) ::DeleteFileW(path.c_str());
+    return written;
+}
+
+Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    static const auto move = win32::boundFunction<MoveFunction>(L"kernel32.dll", "MoveFileExW");
+    if (move == nullptr) return fail("MoveFileExW: not available");
+    // Readers open with full sharing, but a virus scanner or indexer may hold the target a moment.
+    DWORD code = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (move(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+        code = ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(to.c_str());
+        const bool targetIsFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        if (!transientSharingError(code) || !targetIsFile) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::unexpected(win32::systemError("rename " + win32::utf8(from.native()) + " " + win32::utf8(to.native()), code));
+}
+
+Result<std::string> readWholeFile(const std::filesystem::path& path) {
+    win32::ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return std::unexpected(fileError("open", path, ::GetLastError()));
+    std::string bytes;
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+            return std::unexpected(fileError("read", path, ::GetLastError()));
+        }
+        if (got == 0) break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+} // namespace quorvel::platform

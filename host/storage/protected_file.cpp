@@ -1,0 +1,255 @@
+#include "protected_file.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+
+#include "../platform/data_protection.h"
+#include "../platform/durable_file.h"
+#include "../text.h"
+
+namespace quorvel {
+namespace {
+
+std::int64_t nanosecondsNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Temporary files stamped before this are leftovers of an earlier process.
+const std::int64_t kProcessStart = nanosecondsNow();
+
+// Writers of one target are serialised, so converting a legacy file in place can check that the
+// file is still the one it read before replacing it (a save in between is never undone).
+std::mutex& writeLockFor(const std::filesystem::path& path) {
+    static std::array<std::mutex, 32> stripes;
+    return stripes[std::hash<std::filesystem::path::string_type>{}(path.native()) % stripes.size()];
+}
+
+bool hasProtectedHeader(std::string_view bytes) { return bytes.starts_with(kProtectedHeader); }
+
+// Files this process wrote or verified, keyed by path. An entry is used only when the file's bytes
+// are exactly the cached body, so it can never answer for a file that changed underneath.
+class VerifiedFiles {
+public:
+    struct Entry {
+        std::string body;
+        ValidJSON document;
+    };
+
+    std::shared_ptr<const Entry> find(const std::filesystem::path& path) {
+        std::lock_guard lock(mutex_);
+        for (auto item = entries_.begin(); item != entries_.end(); ++item) {
+            if (item->first == path) {
+                entries_.splice(entries_.begin(), entries_, item);
+                return item->second;
+            }
+        }
+        return nullptr;
+    }
+
+    void remember(const std::filesystem::path& path, std::string body, const ValidJSON& document) {
+        const std::size_t cost = body.size() + document.bytes().size();
+        if (cost > kBudget / 4) return;
+        auto entry = std::make_shared<const Entry>(Entry{std::move(body), document});
+        std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [&](const auto& item) { return item.first == path; });
+        entries_.emplace_front(path, std::move(entry));
+        std::size_t total = 0;
+        for (auto item = entries_.begin(); item != entries_.end(); ++item) {
+            total += item->second->body.size() + item->second->document.bytes().size();
+            if (total > kBudget) {
+                entries_.erase(item, entries_.end());
+                break;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kBudget = 96u << 20;
+    std::mutex mutex_;
+    std::list<std::pair<std::filesystem::path, std::shared_ptr<const Entry>>> entries_;
+};
+
+VerifiedFiles& verifiedFiles() {
+    static VerifiedFiles files;
+    return files;
+}
+
+std::filesystem::path temporaryNameFor(const std::filesystem::path& path, std::int64_t stamp) {
+    auto temporary = path;
+    temporary.replace_filename(pathFromUtf8("." + pathToUtf8(path.filename()) + "." + std::to_string(stamp) + ".tmp"));
+    return temporary;
+}
+
+// atomicWriteFile without taking the target's write lock (the caller holds it).
+Status writeAtomicallyLocked(const std::filesystem::path& path, std::string_view data, FileMode mode) {
+    if (const auto folder = path.parent_path(); !folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) return std::unexpected(Error("mkdir " + pathToUtf8(folder), error));
+    }
+    // Names come from the clock; should two writes meet in one tick, the later takes the next one.
+    const std::int64_t stamp = nanosecondsNow();
+    std::filesystem::path temporary;
+    Status created = fail("no temporary name");
+    for (std::int64_t attempt = 0; attempt < 1000; ++attempt) {
+        temporary = temporaryNameFor(path, stamp + attempt);
+        created = platform::writeNewFileDurably(temporary, data, mode);
+        if (created || created.error().code() != std::errc::file_exists) break;
+    }
+    if (!created) return created;
+    if (auto moved = replaceFile(temporary, path); !moved) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return moved;
+    }
+    return {};
+}
+
+// A plain legacy file becomes protected in place, unless it changed since it was read.
+std::string convertLegacyFile(const std::filesystem::path& path, std::string_view plainOnDisk, const ValidJSON& document) {
+    auto body = protectUserData(document.bytes());
+    if (!body) return {};
+    std::lock_guard lock(writeLockFor(path));
+    auto current = platform::readWholeFile(path);
+    if (!current || *current != plainOnDisk) return {};
+    if (!writeAtomicallyLocked(path, *body, kPrivateFile)) return {};
+    return std::move(*body);
+}
+
+std::filesystem::path backupCopyOf(const std::filesystem::path& path) {
+    auto copy = path;
+    copy += ".bak";
+    return copy;
+}
+
+} // namespace
+
+Status replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (auto moved = platform::moveFileReplacing(from, to); !moved) return fail("MoveFileEx: %w", moved.error());
+    return {};
+}
+
+Status atomicWriteFile(const std::filesystem::path& path, std::string_view data, FileMode mode) {
+    std::lock_guard lock(writeLockFor(path));
+    return writeAtomicallyLocked(path, data, mode);
+}
+
+Result<std::string> protectUserData(std::string_view plain) {
+    auto blob = platform::protectForCurrentUser(plain);
+    if (!blob) return std::unexpected(blob.error());
+    std::string body;
+    body.reserve(kProtectedHeader.size() + blob->size());
+    body += kProtectedHeader;
+    body += *blob;
+    return body;
+}
+
+Result<std::string> unprotectUserData(std::string_view body) {
+    if (!hasProtectedHeader(body)) return std::string(body);
+    if (body.size() == kProtectedHeader.size()) return fail("empty protected payload");
+    return platform::unprotectForCurrentUser(body.substr(kProtectedHeader.size()));
+}
+
+Result<ProtectedDocument> protectDocument(const ValidJSON& document) {
+    auto body = protectUserData(document.bytes());
+    if (!body) return fail("protect data: %w", body.error());
+    return ProtectedDocument{document, std::move(*body)};
+}
+
+Status writeProtectedDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode) {
+    if (auto written = atomicWriteFile(path, document.body, mode); !written) return written;
+    verifiedFiles().remember(path, document.body, document.document);
+    return {};
+}
+
+Status atomicWriteProtectedJSON(const std::filesystem::path& path, std::string_view json, FileMode mode) {
+    auto document = ValidJSON::parse(std::string(json));
+    if (!document) return fail("invalid JSON");
+    auto protectedDocument = protectDocument(*document);
+    if (!protectedDocument) return std::unexpected(protectedDocument.error());
+    return writeProtectedDocument(path, *protectedDocument, mode);
+}
+
+Result<ProtectedDocument> readProtectedDocument(const std::filesystem::path& path) {
+    auto content = platform::readWholeFile(path);
+    if (!content) return std::unexpected(content.error());
+    if (auto known = verifiedFiles().find(path); known && known->body == *content) {
+        return ProtectedDocument{known->document, known->body};
+    }
+    auto plain = unprotectUserData(*content);
+    if (!plain) return fail("invalid protected JSON");
+    auto document = ValidJSON::parse(std::move(*plain));
+    if (!document) return fail("invalid protected JSON");
+    if (!hasProtectedHeader(*content)) {
+        std::string body = convertLegacyFile(path, *content, *document);
+        if (!body.empty()) verifiedFiles().remember(path, body, *document);
+        return ProtectedDocument{std::move(*document), std::move(body)};
+    }
+    verifiedFiles().remember(path, *content, *document);
+    return ProtectedDocument{std::move(*document), std::move(*content)};
+}
+
+Result<std::string> readProtectedJSON(const std::filesystem::path& path) {
+    auto document = readProtectedDocument(path);
+    if (!document) return std::unexpected(document.error());
+    return document->document.bytes();
+}
+
+Result<ProtectedDocument> readValidStateDocument(const std::filesystem::path& path) {
+    if (auto main = readProtectedDocument(path)) return main;
+    if (auto copy = readProtectedDocument(backupCopyOf(path))) return copy;
+    return std::unexpected(Error("open " + pathToUtf8(path), std::make_error_code(std::errc::no_such_file_or_directory)));
+}
+
+Result<std::string> readValidStateFile(const std::filesystem::path& path) {
+    auto document = readValidStateDocument(path);
+    if (!document) return std::unexpected(document.error());
+    return document->document.bytes();
+}
+
+Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode) {
+    // The copy is best effort: a failure here must not keep the new document from being written.
+    if (auto previous = readValidStateDocument(path); previous && !previous->document.bytes().empty()) {
+        if (previous->body.empty()) {
+            if (auto reprotected = protectDocument(previous->document)) previous = std::move(*reprotected);
+        }
+        if (!previous->body.empty()) (void)writeProtectedDocument(backupCopyOf(path), *previous, mode);
+    }
+    return writeProtectedDocument(path, document, mode);
+}
+
+Status atomicWriteStateFile(const std::filesystem::path& path, std::string_view json, FileMode mode) {
+    auto document = ValidJSON::parse(std::string(json));
+    if (!document) return fail("некорректный JSON");
+    auto protectedDocument = protectDocument(*document);
+    if (!protectedDocument) return std::unexpected(protectedDocument.error());
+    return writeStateDocument(path, *protectedDocument, mode);
+}
+
+void sweepStaleTemporaryFiles(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
+         entries.increment(error)) {
+        const auto& entry = *entries;
+        const std::string name = pathToUtf8(entry.path().filename());
+        if (name.size() < 7 || name.front() != '.' || !name.ends_with(".tmp")) continue;
+        const std::string_view inner = std::string_view(name).substr(0, name.size() - 4);
+        const auto dot = inner.rfind('.');
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == inner.size()) continue;
+        const std::string_view digits = inner.substr(dot + 1);
+        if (digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        std::int64_t stamp = 0;
+        const auto [last, parsed] = std::from_chars(digits.data(), digits.data() + digits.size(), stamp);
+        if (parsed != std::errc() || last != digits.data() + digits.size() || stamp >= kProcessStart) continue;
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored)) std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+} // namespace quorvel
