@@ -217,9 +217,16 @@ int runQuorvel() {
         return 0;
     }
 
-    auto session = launchDesktopWindow(folder, launchAddress(api.BaseURL, api.LaunchSecret), api.Heartbeat.get());
+    auto session = launchDesktopWindow(folder, launchAddress(api.BaseURL, api.LaunchSecret), api.Heartbeat.get(), {},
+                                       stopRequested.get());
     if (!session) {
         appendStartupLog(folder, "window launch failed: " + session.error().message());
+        if (stopRequested->fired()) {
+            // Asked to end while the window was still opening: no box for what the user wanted.
+            server->stop();
+            instance.lock.release();
+            return 0;
+        }
         std::error_code ignored;
         const auto logPath = std::filesystem::absolute(folder / "Logs" / "startup.log", ignored);
         showError("Не удалось открыть окно приложения.\n\n" + session.error().message() + "\n\nПодробности: " +

@@ -186,7 +186,8 @@ std::string redactLaunchToken(const std::string& address) {
 }
 
 Status waitForFirstHeartbeat(const HeartbeatTracker* tracker, const ExitSignal& exited,
-                             std::chrono::milliseconds limit, std::chrono::milliseconds check) {
+                             std::chrono::milliseconds limit, std::chrono::milliseconds check,
+                             const ExitSignal* stopRequest) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + limit;
     if (check.count() <= 0) check = 150ms;
@@ -194,6 +195,7 @@ Status waitForFirstHeartbeat(const HeartbeatTracker* tracker, const ExitSignal& 
     std::optional<Error> exitError;
     for (;;) {
         if (tracker != nullptr && tracker->Snapshot().seen) return {};
+        if (stopRequest != nullptr && stopRequest->fired()) return fail(kLaunchInterrupted);
         if (!ended && exited.fired()) {
             // The process is gone, but its page may still have reached us; keep waiting to the limit.
             ended = true;
@@ -215,7 +217,8 @@ Status waitForFirstHeartbeat(const HeartbeatTracker* tracker, const ExitSignal& 
 
 Result<std::unique_ptr<DesktopSession>> launchDesktopWindow(const std::filesystem::path& dataFolder,
                                                             const std::string& launchAddress,
-                                                            HeartbeatTracker* tracker, const LaunchTiming& timing) {
+                                                            HeartbeatTracker* tracker, const LaunchTiming& timing,
+                                                            const ExitSignal* stopRequest) {
     const auto browsers = findBrowsers();
     if (browsers.empty()) return fail("не найден Microsoft Edge или Google Chrome");
     const auto sessions = windowSessionsFolder();
@@ -252,10 +255,15 @@ Result<std::unique_ptr<DesktopSession>> launchDesktopWindow(const std::filesyste
             continue;
         }
         auto session = std::make_unique<DesktopSession>(std::move(*process), *profile);
-        auto confirmed = waitForFirstHeartbeat(tracker, session->done(), timing.firstHeartbeatLimit, timing.heartbeatCheck);
+        auto confirmed = waitForFirstHeartbeat(tracker, session->done(), timing.firstHeartbeatLimit,
+                                               timing.heartbeatCheck, stopRequest);
         if (confirmed) {
             appendStartupLog(dataFolder, "UI heartbeat confirmed via " + browserPath);
             return session;
+        }
+        if (stopRequest != nullptr && stopRequest->fired()) {
+            session->Close();
+            return std::unexpected(confirmed.error());
         }
         appendStartupLog(dataFolder, "no UI heartbeat via " + browserPath + ": " + confirmed.error().message());
         failures.push_back(fileName + ": " + confirmed.error().message());

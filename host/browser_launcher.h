@@ -73,22 +73,29 @@ struct LaunchTiming {
 // The address with the value of its launch_token parameter left out, for the log.
 [[nodiscard]] std::string redactLaunchToken(const std::string& address);
 
+// Text of a launch given up because the host was asked to end.
+inline constexpr const char* kLaunchInterrupted = "запуск окна прерван";
+
 // Waits for the record's first sign of life, checking every `check` and at once when it arrives.
 // Not confirmed by the limit: "процесс браузера завершился: %w" when the process has ended with an
 // error, "процесс браузера завершился, но окно не загрузило интерфейс" after a clean end, "окно
-// браузера не подтвердило загрузку интерфейса" while it still runs.
+// браузера не подтвердило загрузку интерфейса" while it still runs. A fired `stopRequest` ends the
+// wait at the next check with kLaunchInterrupted.
 [[nodiscard]] Status waitForFirstHeartbeat(const HeartbeatTracker* tracker, const ExitSignal& exited,
                                            std::chrono::milliseconds limit,
-                                           std::chrono::milliseconds check = std::chrono::milliseconds(150));
+                                           std::chrono::milliseconds check = std::chrono::milliseconds(150),
+                                           const ExitSignal* stopRequest = nullptr);
 
 // Tries each browser in turn with a fresh profile until one shows the page's first sign of life;
 // returns that browser's session. Logs each attempt to the startup log of `dataFolder`. Errors:
 // "не найден Microsoft Edge или Google Chrome" when there is no browser, "не удалось создать
 // пользовательский профиль окна: %w" when the profiles' folder cannot be made, else every failed
-// attempt's "<file name>: <error>" joined with "; ".
+// attempt's "<file name>: <error>" joined with "; ". A fired `stopRequest` (the host asked to end)
+// ends the current attempt at its next check, closes it and returns kLaunchInterrupted.
 [[nodiscard]] Result<std::unique_ptr<DesktopSession>> launchDesktopWindow(const std::filesystem::path& dataFolder,
                                                                           const std::string& launchAddress,
                                                                           HeartbeatTracker* tracker,
-                                                                          const LaunchTiming& timing = {});
+                                                                          const LaunchTiming& timing = {},
+                                                                          const ExitSignal* stopRequest = nullptr);
 
 } // namespace quorvel

@@ -1,14 +1,28 @@
-// Starts the real host binary for end-to-end tests: a temporary HOME (so a fresh data folder),
-// no LOCALAPPDATA, and helpers to read its startup log and stop it.
+// Starts the real host binary for end-to-end tests. Every run gets a temporary HOME (so a fresh data
+// folder), no LOCALAPPDATA, no display, and its own XDG_RUNTIME_DIR (so its own single-instance
+// lock and browser profiles, whatever else runs on the machine).
+//
+// Two ways to start it:
+//   startHost()  the host with a stand-in browser (stand-in-browser.mjs) that only trades the launch
+//                secret for the cookie and loads the bridge script: for tests of the host's API.
+//                Returns { home, child, exited, baseURL, credentials(), api(), stop(), cleanup() }.
+//   startApp()   the host with Debian's Chromium, headless, attached over CDP with playwright-core:
+//                for tests of the client in its real window. Returns { home, child, exited, baseURL,
+//                browser, page, profile, log(), stop(), cleanup() }.
+// Lower-level helpers: makeHome, dataFolderOf, runtimeFolderOf, windowSessionsOf, startupLog,
+// waitForLog, spawnHost, chromiumArguments, processesUsing.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../../..');
 export const hostBinary = process.env.QUORVEL_HOST_BINARY || path.join(root, 'build', 'quorvel');
+export const standInBrowser = path.join(here, 'stand-in-browser.mjs');
+export const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
 export function makeHome() {
   return mkdtempSync(path.join(tmpdir(), 'quorvel-e2e-'));
@@ -18,27 +32,68 @@ export function dataFolderOf(home) {
   return path.join(home, '.quorvel');
 }
 
+// The run's XDG_RUNTIME_DIR: the instance lock and Quorvel/WindowSessions live here.
+export function runtimeFolderOf(home) {
+  return path.join(home, 'runtime');
+}
+
+export function windowSessionsOf(home) {
+  return path.join(runtimeFolderOf(home), 'Quorvel', 'WindowSessions');
+}
+
+// The browser profile folders that exist right now.
+export function profileFolders(home) {
+  const folder = windowSessionsOf(home);
+  return existsSync(folder) ? readdirSync(folder).map((name) => path.join(folder, name)) : [];
+}
+
 export function startupLog(home) {
   const file = path.join(dataFolderOf(home), 'Logs', 'startup.log');
   return existsSync(file) ? readFileSync(file, 'utf8') : '';
 }
 
-// Waits until `predicate(log)` holds or the time runs out; returns the log.
-export async function waitForLog(home, predicate, timeoutMs = 10000) {
+// Waits until `predicate(log)` holds or the time runs out; returns the log. With `child`, a host
+// that ended before that fails the wait at once.
+export async function waitForLog(home, predicate, timeoutMs = 10000, child = null) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const log = startupLog(home);
     if (predicate(log)) return log;
+    if (child && (child.exitCode !== null || child.signalCode !== null)) {
+      throw new Error(`the host ended (${child.exitCode ?? child.signalCode}) first; startup log:\n${log}`);
+    }
     if (Date.now() > deadline) throw new Error(`startup log did not reach the expected state:\n${log}`);
     await sleep(25);
   }
 }
 
-// Spawns the host. `env` entries override the inherited environment; a value of undefined removes
-// the variable. Without a display the host cannot show error boxes, so none can block a test.
+// Chromium's switches for a test run: headless (unless told otherwise), no sandbox (tests run as
+// root), and none of the background connections this machine's closed network refuses. The
+// debugging port is 0: Chromium picks one and names it in the profile's DevToolsActivePort file.
+export function chromiumArguments({ headless = true } = {}) {
+  return [
+    ...(headless ? ['--headless=new'] : []),
+    '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--remote-debugging-port=0',
+  ].join(' ');
+}
+
+// Spawns the host. `env` entries override the defaults and the inherited environment; a value of
+// undefined removes the variable. Without a display the host cannot show error boxes, so none can
+// block a test. The browser defaults to the stand-in.
 export function spawnHost({ home = makeHome(), env = {} } = {}) {
-  const childEnv = { ...process.env, HOME: home, DISPLAY: '', WAYLAND_DISPLAY: '' };
+  mkdirSync(runtimeFolderOf(home), { recursive: true, mode: 0o700 });
+  const childEnv = {
+    ...process.env,
+    HOME: home,
+    DISPLAY: '',
+    WAYLAND_DISPLAY: '',
+    XDG_RUNTIME_DIR: runtimeFolderOf(home),
+    QUORVEL_BROWSER: standInBrowser,
+    QUORVEL_STAND_IN_REPORT: path.join(home, 'stand-in-browser.json'),
+  };
   delete childEnv.LOCALAPPDATA;
+  delete childEnv.QUORVEL_BROWSER_EXTRA_ARGS;
   for (const [name, value] of Object.entries(env)) {
     if (value === undefined) delete childEnv[name];
     else childEnv[name] = value;
@@ -48,18 +103,102 @@ export function spawnHost({ home = makeHome(), env = {} } = {}) {
   return { home, child, exited };
 }
 
+// Asks the host to end (SIGTERM: it stops the server, ends the browser and removes its profile) and
+// waits; a host that does not end within `graceMs` is killed.
+async function stopHost(run, graceMs = 10000) {
+  if (run.child.exitCode === null && run.child.signalCode === null) run.child.kill('SIGTERM');
+  const ended = await Promise.race([run.exited.then(() => true), sleep(graceMs).then(() => false)]);
+  if (!ended) run.child.kill('SIGKILL');
+  return run.exited;
+}
+
 // Spawns the host and waits for "server ready at <url>"; returns the run with its base URL.
+// credentials() waits for the stand-in browser and returns { token, cookie }; api(path, init)
+// fetches from the host with the token header.
 export async function startHost(options = {}) {
   const run = spawnHost(options);
-  const log = await waitForLog(run.home, (text) => /server ready at (http:\/\/\S+)/.test(text));
+  const log = await waitForLog(run.home, (text) => /server ready at (http:\/\/\S+)/.test(text), 10000, run.child);
   run.baseURL = log.match(/server ready at (http:\/\/\S+)/)[1];
-  run.stop = async () => {
-    if (run.child.exitCode === null && run.child.signalCode === null) run.child.kill('SIGTERM');
-    return run.exited;
+  run.credentials = async (timeoutMs = 10000) => {
+    const report = path.join(run.home, 'stand-in-browser.json');
+    const deadline = Date.now() + timeoutMs;
+    while (!existsSync(report)) {
+      if (Date.now() > deadline) throw new Error(`the stand-in browser reported nothing:\n${startupLog(run.home)}`);
+      await sleep(20);
+    }
+    const { token, cookie } = JSON.parse(readFileSync(report, 'utf8'));
+    return { token, cookie };
   };
+  run.api = async (route, init = {}) => {
+    const { token } = await run.credentials();
+    const headers = new Headers(init.headers || {});
+    headers.set('X-Quorvel-Token', token);
+    return fetch(`${run.baseURL}${route}`, { ...init, headers });
+  };
+  run.stop = () => stopHost(run);
   run.cleanup = async () => {
     await run.stop();
     rmSync(run.home, { recursive: true, force: true });
   };
   return run;
+}
+
+// The processes whose command line names `text` (for example a profile folder): [{ pid, command }].
+export function processesUsing(text) {
+  const found = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const command = readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0').join(' ');
+      const state = /\)\s+(\S)/.exec(readFileSync(`/proc/${name}/stat`, 'utf8'))?.[1];
+      if (command.includes(text) && state !== 'Z') found.push({ pid: Number(name), command });
+    } catch { /* the process ended meanwhile */ }
+  }
+  return found;
+}
+
+async function waitFor(what, probe, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// Starts the host with Debian's Chromium and attaches to its window over CDP. `headless: false`
+// shows a real window (give `env.DISPLAY`). Waits for "UI window confirmed" and for the page.
+export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 30000 } = {}) {
+  const { chromium } = await import('playwright-core');
+  const run = spawnHost({
+    home,
+    env: { QUORVEL_BROWSER: chromiumPath, QUORVEL_BROWSER_EXTRA_ARGS: chromiumArguments({ headless }), ...env },
+  });
+  const app = { ...run, browser: null, page: null, profile: null, log: () => startupLog(home) };
+  app.stop = async () => {
+    if (app.browser) await app.browser.close().catch(() => {});
+    app.browser = null;
+    return stopHost(run);
+  };
+  app.cleanup = async () => {
+    await app.stop();
+    rmSync(home, { recursive: true, force: true });
+  };
+  try {
+    const log = await waitForLog(home, (text) => text.includes('UI window confirmed'), timeoutMs, run.child);
+    app.baseURL = log.match(/server ready at (http:\/\/\S+)/)[1];
+    app.profile = await waitFor('the browser profile', () => profileFolders(home)[0], 5000);
+    const port = await waitFor('the debugging port', () => {
+      const file = path.join(app.profile, 'DevToolsActivePort');
+      return existsSync(file) ? readFileSync(file, 'utf8').split('\n')[0].trim() : null;
+    }, 10000);
+    app.browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+    app.page = await waitFor('the page', () => app.browser.contexts().flatMap((c) => c.pages())
+      .find((page) => page.url().startsWith(app.baseURL)), 10000);
+    return app;
+  } catch (error) {
+    await app.cleanup();
+    throw error;
+  }
 }
