@@ -239,8 +239,12 @@ int runQuorvel() {
 
     waitForClientWithConfig(api.Heartbeat.get(), (*session)->done(), kLifecycleTiming, stopRequested.get());
     appendStartupLog(folder, "client lifecycle ended");
-    server->stop();
+    // The stop closes the listener at once but then waits for open connections, and the browser's
+    // idle keep-alive connections only go with the browser: so the session is closed while the
+    // stop waits, instead of after it.
+    std::thread stopping([&server] { server->stop(); });
     (*session)->Close();
+    stopping.join();
     instance.lock.release();
     return 0;
 }

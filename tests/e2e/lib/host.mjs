@@ -10,8 +10,9 @@
 //                for tests of the client in its real window. Returns { home, child, exited, baseURL,
 //                browser, page, profile, log(), stop(), cleanup() }.
 // Lower-level helpers: makeHome, dataFolderOf, runtimeFolderOf, windowSessionsOf, startupLog,
-// waitForLog, spawnHost, chromiumArguments, processesUsing.
+// waitForLog, spawnHost, request, chromiumArguments, processesUsing.
 import { spawn } from 'node:child_process';
+import http from 'node:http';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -112,9 +113,32 @@ async function stopHost(run, graceMs = 10000) {
   return run.exited;
 }
 
+// One HTTP request on a connection of its own that is closed afterwards, so no idle keep-alive
+// connection of the test holds the host's server open at its stop. Resolves to a fetch Response.
+export function request(url, { method = 'GET', headers = {}, body } = {}) {
+  return new Promise((resolve, reject) => {
+    const outgoing = http.request(url, { method, agent: false, headers: { ...headers, Connection: 'close' } }, (incoming) => {
+      const chunks = [];
+      incoming.on('data', (chunk) => chunks.push(chunk));
+      incoming.on('error', reject);
+      incoming.on('end', () => {
+        const responseHeaders = new Headers();
+        for (const [name, value] of Object.entries(incoming.headers)) {
+          for (const item of [].concat(value)) responseHeaders.append(name, item);
+        }
+        const content = Buffer.concat(chunks);
+        resolve(new Response(content.length ? content : null, { status: incoming.statusCode, headers: responseHeaders }));
+      });
+    });
+    outgoing.on('error', reject);
+    if (body !== undefined) outgoing.write(body);
+    outgoing.end();
+  });
+}
+
 // Spawns the host and waits for "server ready at <url>"; returns the run with its base URL.
 // credentials() waits for the stand-in browser and returns { token, cookie }; api(path, init)
-// fetches from the host with the token header.
+// sends one request to the host with the token header (see request()).
 export async function startHost(options = {}) {
   const run = spawnHost(options);
   const log = await waitForLog(run.home, (text) => /server ready at (http:\/\/\S+)/.test(text), 10000, run.child);
@@ -129,11 +153,9 @@ export async function startHost(options = {}) {
     const { token, cookie } = JSON.parse(readFileSync(report, 'utf8'));
     return { token, cookie };
   };
-  run.api = async (route, init = {}) => {
+  run.api = async (route, { method = 'GET', headers = {}, body } = {}) => {
     const { token } = await run.credentials();
-    const headers = new Headers(init.headers || {});
-    headers.set('X-Quorvel-Token', token);
-    return fetch(`${run.baseURL}${route}`, { ...init, headers });
+    return request(`${run.baseURL}${route}`, { method, headers: { ...headers, 'X-Quorvel-Token': token }, body });
   };
   run.stop = () => stopHost(run);
   run.cleanup = async () => {
