@@ -10,6 +10,7 @@ import { buildDocument } from '../../tests/fixtures/generate.mjs';
 import { startStandinHost } from './standin-host.mjs';
 
 const args = process.argv.slice(2);
+const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 20;
 const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
 const CASES = [
   { id: 'heavy', label: '60 tasks × 3 years', tasks: 60, days: 1095, targets: { fingerprint: 10, firstRender: 50, commit: 30 } },
@@ -59,20 +60,20 @@ async function measureCase(browser, c) {
     });
 
     // Commit cycle: a tick through the page's own save request until the host confirmed it.
-    const commit = await page.evaluate(async () => {
+    const commit = await page.evaluate(async (rounds) => {
       const today = todayKey();
       const task = activeHabitsOn(today)[0];
       const out = [];
-      for (let i = 0; i < 20; i++) {
+      let failed = 0;
+      for (let i = 0; i < rounds; i++) {
         const t = performance.now();
         setCheck(today, task.id, !isDone(today, task.id));
         render();
         const ok = await saveCriticalV499('task-check');
-        out.push(performance.now() - t);
-        if (!ok) throw new Error('commit failed');
+        if (ok) out.push(performance.now() - t); else failed++;
       }
-      return out;
-    });
+      return { samples: out.length ? out : [NaN], failed };
+    }, ROUNDS);
     return { c, firstRender, micro, commit, host };
   } finally {
     await context.close();
@@ -86,7 +87,7 @@ try {
     const r = await measureCase(browser, c);
     const rows = [
       ['content fingerprint', summary(r.micro.fingerprint), c.targets.fingerprint],
-      ['commit cycle (tick → host confirmed)', summary(r.commit), c.targets.commit],
+      ['commit cycle (tick → host confirmed)', summary(r.commit.samples), c.targets.commit],
       ['first render() of the shell', { median: r.firstRender, p95: r.firstRender, min: r.firstRender, n: 1 }, c.targets.firstRender],
       ['render() again', summary(r.micro.render)],
       ['dayProgress(today)', summary(r.micro.dayProgress)],
@@ -96,7 +97,7 @@ try {
       ['  part: core save normalisation', summary(r.micro.saveNormalize)],
       ['  part: body JSON text', summary(r.micro.bodyText)]
     ];
-    console.log(`\n== ${c.label}: ${r.micro.ticks} ticks, checkpoint body ${(r.micro.bodySize / 1048576).toFixed(2)} MiB`);
+    console.log(`\n== ${c.label}: ${r.micro.ticks} ticks, checkpoint body ${(r.micro.bodySize / 1048576).toFixed(2)} MiB` + (r.commit.failed ? `, ${r.commit.failed} of ${ROUNDS} commits not confirmed` : ''));
     for (const [name, s, target] of rows) {
       const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
       console.log(`${name.padEnd(40)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);

@@ -773,7 +773,8 @@ function normalizeHomeLayout(layout) {
     order: order,
     hidden: hidden,
     compact: source.compact === true,
-    sizes: isPlainObject(source.sizes) ? Object.assign({}, source.sizes) : {}
+    // Spread, not Object.assign: a "__proto__" key from parsed JSON must stay plain data.
+    sizes: isPlainObject(source.sizes) ? { ...source.sizes } : {}
   };
 }
 function cleanKnownIds(list) {
@@ -1573,25 +1574,25 @@ function flushStateOnLeave() {
     if (saveEngineV499.committedFingerprint && fingerprint === saveEngineV499.committedFingerprint) return;
     var checkpoint = stampCheckpoint(fingerprint);
     mirrorStateLocally(checkpoint.body);
-    addLocalBackup(checkpoint.body, 'last-action-close');
     var previous = { fingerprint: saveEngineV499.committedFingerprint, revision: saveEngineV499.committedRevision, body: saveEngineV499.committedBody };
     saveEngineV499.committedFingerprint = fingerprint;
     saveEngineV499.committedRevision = checkpoint.revision;
     saveEngineV499.committedBody = checkpoint.body;
+    // Send before the in-page copy: the page may be torn down any moment now.
     sendOnLeave(checkpoint.body, previous);
+    addLocalBackup(checkpoint.body, 'last-action-close');
   } catch (error) { /* leaving must never throw */ }
 }
 function sendOnLeave(body, previous) {
   var base = quorvelApiBase();
   if (!base) return;
   var url = base + '/api/state';
-  var queued = false;
   try {
-    if (navigator.sendBeacon) queued = navigator.sendBeacon(url, new Blob([body], { type: 'application/json' })) === true;
-  } catch (error) { queued = false; }
+    if (navigator.sendBeacon) navigator.sendBeacon(url, new Blob([body], { type: 'application/json' }));
+  } catch (error) { /* beacon refused: the keep-alive request may still go */ }
   try {
     fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, keepalive: true, cache: 'no-store' })
-      .then(function (r) { if (r.ok) queued = true; }, function () {});
+      .catch(function () {});
   } catch (error) { /* keep-alive refused synchronously */ }
   // Browsers cap beacons and keep-alive bodies at 64 KiB; a larger document would be lost,
   // so it also goes out as a plain request, and stays unconfirmed if that fails.
