@@ -7,9 +7,6 @@ namespace {
 void notImplemented(Exchange& exchange) { writeError(exchange.response, 501, "not implemented"); }
 } // namespace
 
-void handleStateAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
-void handleBackupsAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
-void handleBackupAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
 void handleSecurityAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
 void handleSystemAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
 void handleFeedbackAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
