@@ -191,7 +191,9 @@ async function waitFor(what, probe, timeoutMs) {
 
 // Starts the host with Debian's Chromium and attaches to its window over CDP. `headless: false`
 // shows a real window (give `env.DISPLAY`). Waits for "UI window confirmed" and for the page.
-export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 30000 } = {}) {
+// On a busy two-core machine a cold Chromium can take most of the host's 20 s limit; the waits
+// here are generous so that only a real failure fails a test.
+export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 40000 } = {}) {
   const { chromium } = await import('playwright-core');
   const run = spawnHost({
     home,
@@ -210,14 +212,14 @@ export async function startApp({ home = makeHome(), env = {}, headless = true, t
   try {
     const log = await waitForLog(home, (text) => text.includes('UI window confirmed'), timeoutMs, run.child);
     app.baseURL = log.match(/server ready at (http:\/\/\S+)/)[1];
-    app.profile = await waitFor('the browser profile', () => profileFolders(home)[0], 5000);
+    app.profile = await waitFor('the browser profile', () => profileFolders(home)[0], 10000);
     const port = await waitFor('the debugging port', () => {
       const file = path.join(app.profile, 'DevToolsActivePort');
       return existsSync(file) ? readFileSync(file, 'utf8').split('\n')[0].trim() : null;
-    }, 10000);
-    app.browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+    }, 20000);
+    app.browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: 30000 });
     app.page = await waitFor('the page', () => app.browser.contexts().flatMap((c) => c.pages())
-      .find((page) => page.url().startsWith(app.baseURL)), 10000);
+      .find((page) => page.url().startsWith(app.baseURL)), 30000);
     return app;
   } catch (error) {
     await app.cleanup();

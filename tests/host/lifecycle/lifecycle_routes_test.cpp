@@ -17,7 +17,7 @@ struct RouteCase {
     const char* name;
     const char* method;
     std::string path;  // "{token}" is replaced by the run's token
-    bool withToken;
+    bool withToken;  // for /bridge.js: the launch cookie instead
     const char* contentType;
     int status;
     Effect effect;
@@ -37,7 +37,11 @@ protected:
     httplib::Result send(const RouteCase& c) {
         httplib::Client client(server_.api->BaseURL);
         httplib::Headers headers;
-        if (c.withToken) headers.emplace("X-Quorvel-Token", server_.api->Token);
+        if (c.withToken && c.path == "/bridge.js") {
+            headers.emplace("Cookie", "qv_session=" + server_.api->LaunchSecret);
+        } else if (c.withToken) {
+            headers.emplace("X-Quorvel-Token", server_.api->Token);
+        }
         std::string path = c.path;
         if (auto at = path.find("{token}"); at != std::string::npos) path.replace(at, 7, server_.api->Token);
         if (std::string(c.method) == "GET") return client.Get(path, headers);
@@ -63,6 +67,10 @@ TEST_F(LifecycleRoutes, AnswerAndRecordAsTheRouteTableSays) {
         {"state refreshes the heartbeat once the guard passed", "GET", "/api/state", true, nullptr, 0, Effect::Touched},
         {"state without token does not", "GET", "/api/state", false, nullptr, 401, Effect::None},
         {"backups refresh the heartbeat", "GET", "/api/backups", true, nullptr, 0, Effect::Touched},
+        {"the PIN route refreshes the heartbeat", "GET", "/api/pin", true, nullptr, 0, Effect::Touched},
+        {"the system route does not", "POST", "/api/system", true, "application/json", 0, Effect::None},
+        {"the bridge script is the page's first sign of life", "GET", "/bridge.js", true, nullptr, 200, Effect::Touched},
+        {"the bridge script without the launch cookie is not", "GET", "/bridge.js", false, nullptr, 403, Effect::None},
     };
     auto& record = *server_.api->Heartbeat;
     for (const auto& c : cases) {
