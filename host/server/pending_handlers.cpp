@@ -9,7 +9,5 @@ void notImplemented(Exchange& exchange) { writeError(exchange.response, 501, "no
 
 void handleSecurityAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
 void handleSystemAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
-void handleFeedbackAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
-void handleProductEventAPI(Exchange& exchange, const LocalAPI&) { notImplemented(exchange); }
 
 } // namespace quorvel

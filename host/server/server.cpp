@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../feedback/feedback.h"
 #include "../heartbeat.h"
 #include "../platform/random.h"
 #include "../security/security_manager.h"
@@ -310,6 +311,7 @@ Result<RunningServer> startServerAt(const std::filesystem::path& dataFolder, con
     api->Heartbeat = std::make_shared<HeartbeatTracker>();
     api->Security = std::move(*security);
 
+    startPendingFeedbackRetry(dataFolder / "Feedback");
     registerRoutes(server, api);
     server.set_default_headers(securityHeaders());
     // Only the request headers are timed; bodies, answers and idle keep-alive connections are not.
