@@ -50,6 +50,8 @@ pid_t spawnHost(const fs::path& home) {
         setenv("HOME", home.c_str(), 1);
         unsetenv("LOCALAPPDATA");
         setenv("DISPLAY", "", 1);
+        // A "browser" that exits at once keeps the host waiting for its window without starting one.
+        setenv("QUORVEL_BROWSER", "/bin/true", 1);
         execl(QUORVEL_HOST_BINARY, QUORVEL_HOST_BINARY, nullptr);
         _exit(127);
     }
@@ -90,7 +92,9 @@ void benchIdleMemory() {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::istringstream status(readAll("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:")) std::printf("idle host resident memory: %s\n", line.substr(6).c_str());
+        for (const char* field : {"VmRSS:", "RssAnon:", "RssFile:"}) {
+            if (line.starts_with(field)) std::printf("idle host %s%s\n", field, line.substr(std::string(field).size()).c_str());
+        }
     }
     stopHost(pid);
     fs::remove_all(home);
