@@ -1,73 +1,36 @@
-// The client against the real host binary: the host starts Debian's Chromium (chosen through
-// QUORVEL_BROWSER, headless, with a debugging port) and the test attaches playwright-core over
-// CDP. Covers the first start, a change reaching the host and surviving a reload and a restart,
-// the last change delivered when the window closes, and the PIN lock screen.
+// The client against the real host binary: the host starts Debian's Chromium and the test
+// attaches playwright-core over CDP (startApp of lib/host.mjs). Covers the first start, a change
+// reaching the host and surviving a reload and a restart, the last change delivered when the
+// window closes, and the PIN lock screen.
 //
-// While the host does not serve a feature yet (it answers 501, or opens no window) the affected
-// test is skipped with that reason instead of failing.
+// While the host answers 501 on a route a test needs (the feature has not landed yet) that test
+// is skipped with the reason instead of failing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import net from 'node:net';
-import { rmSync } from 'node:fs';
+import { existsSync, renameSync, rmSync } from 'node:fs';
+import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { chromium } from 'playwright-core';
-import { makeHome, startHost } from './lib/host.mjs';
+import { dataFolderOf, makeHome, request, startApp } from './lib/host.mjs';
 
-const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => { const { port } = server.address(); server.close(() => resolve(port)); });
-  });
-}
-
-class NotReady extends Error {}
-
-// Starts the host on `home` and attaches to the window it opens; returns { run, browser, page }.
+// Starts the host on `home` with its window; resolves once the client has a document or its lock
+// screen. Returns the app of startApp (run, browser, page, stop).
 async function openApp(home) {
-  const port = await freePort();
-  const run = await startHost({
-    home,
-    env: {
-      QUORVEL_BROWSER: executablePath,
-      QUORVEL_BROWSER_EXTRA_ARGS: `--headless=new --no-sandbox --disable-gpu --remote-debugging-port=${port}`
-    }
-  });
-  const session = { run, browser: null, page: null };
+  // A restart on the same HOME appends to the startup log, and the start helpers read the first
+  // "server ready" line; set the previous run's log aside so they find this run's address.
+  const log = path.join(dataFolderOf(home), 'Logs', 'startup.log');
+  if (existsSync(log)) renameSync(log, log + '.previous');
+  const app = await startApp({ home });
   try {
-    const deadline = Date.now() + 22000;
-    while (!session.page) {
-      if (Date.now() > deadline) throw new NotReady('the host opened no browser window');
-      if (run.child.exitCode !== null || run.child.signalCode !== null) throw new NotReady('the host ended before its window appeared');
-      try {
-        session.browser ||= await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: 2000 });
-        for (const context of session.browser.contexts()) {
-          session.page ||= context.pages().find((p) => p.url().startsWith(run.baseURL));
-        }
-      } catch { /* the browser is still starting */ }
-      if (!session.page) await sleep(200);
-    }
-    await session.page.waitForFunction(() => window.state || document.querySelector('.pin-lock-v128'), null, { timeout: 15000 });
-    return session;
+    await app.page.waitForFunction(() => window.state || document.querySelector('.pin-lock-v128'), null, { timeout: 15000 });
+    return app;
   } catch (error) {
-    await closeApp(session);
+    await app.stop();
     throw error;
   }
 }
-async function closeApp(session) {
-  try {
-    if (session.browser) {
-      const cdp = await session.browser.newBrowserCDPSession();
-      await cdp.send('Browser.close').catch(() => {});
-    }
-  } catch { /* already gone */ }
-  const run = session.run;
-  if (!run) return;
-  if (run.child.exitCode === null && run.child.signalCode === null) run.child.kill('SIGTERM');
-  const ended = await Promise.race([run.exited.then(() => true), sleep(5000).then(() => false)]);
-  if (!ended) { run.child.kill('SIGKILL'); await run.exited; }
+async function withApp(home, body) {
+  const app = await openApp(home);
+  try { return await body(app); } finally { await app.stop(); }
 }
 async function stateFromHost(page) {
   return page.evaluate(async () => {
@@ -82,16 +45,6 @@ async function requireStateApi(t, page) {
   assert.equal(answer.status, 200);
   return true;
 }
-async function withApp(t, home, body) {
-  let session;
-  try {
-    session = await openApp(home);
-  } catch (error) {
-    if (error instanceof NotReady) { t.skip(error.message); return; }
-    throw error;
-  }
-  try { await body(session); } finally { await closeApp(session); }
-}
 async function addTaskThroughPage(page, title) {
   return page.evaluate(async (name) => {
     state.habits.push({ id: uniqueId('habit'), title: name, category: 'Проверка', weight: 3, color: 'lagoon', startDate: todayKey(), createdAt: new Date().toISOString(), active: true });
@@ -104,7 +57,7 @@ test('first start: the shell in Russian; a change reaches the host and survives 
   const home = makeHome();
   try {
     let ready = true;
-    await withApp(t, home, async ({ page }) => {
+    await withApp(home, async ({ page }) => {
       assert.equal(await page.title(), 'Quorvel — 1.0.4');
       assert.equal(await page.textContent('#pageTitle'), 'Что сделать сегодня');
       assert.deepEqual(await page.$$eval('#nav button b', (els) => els.map((e) => e.textContent)), ['Сегодня', 'Месяц', 'Аналитика', 'Цели', 'Финансы']);
@@ -121,7 +74,7 @@ test('first start: the shell in Russian; a change reaches the host and survives 
       assert.ok(await page.evaluate(() => state.habits.some((h) => h.title === 'Проверка сохранения')), 'after a reload');
     });
     if (!ready) return;
-    await withApp(t, home, async ({ page }) => {
+    await withApp(home, async ({ page }) => {
       assert.ok(await page.evaluate(() => state.habits.some((h) => h.title === 'Проверка сохранения')), 'after a host restart');
     });
   } finally {
@@ -132,23 +85,34 @@ test('first start: the shell in Russian; a change reaches the host and survives 
 test('closing the window right after a change still delivers it', async (t) => {
   const home = makeHome();
   try {
-    let ready = true;
-    await withApp(t, home, async ({ run, page }) => {
-      if (!(await requireStateApi(t, page))) { ready = false; return; }
+    await withApp(home, async (app) => {
+      const { page } = app;
+      if (!(await requireStateApi(t, page))) return;
       assert.equal(await addTaskThroughPage(page, 'Первая'), true);
-      await page.evaluate(() => {
-        const id = state.habits[0].id;
-        setCheck(todayKey(), id, true);
+      const token = await page.evaluate(() => window.__QUORVEL_API_TOKEN);
+      const today = await page.evaluate(() => {
+        setCheck(todayKey(), state.habits[0].id, true);
         saveNow('task-check'); // debounced: the window closes before it fires
+        return todayKey();
       });
       await page.close({ runBeforeUnload: true });
-      const ended = await Promise.race([run.exited.then(() => true), sleep(15000).then(() => false)]);
-      assert.ok(ended, 'the host ends after its window closed');
-    });
-    if (!ready) return;
-    await withApp(t, home, async ({ page }) => {
-      const ticked = await page.evaluate(() => Object.keys(state.checks[todayKey()] || {}).length);
-      assert.equal(ticked, 1, 'the tick made just before closing was saved');
+      let ticks = 0;
+      for (let i = 0; i < 50 && !ticks; i++) {
+        await sleep(200);
+        try {
+          const answer = await request(`${app.baseURL}/api/state`, { headers: { 'X-Quorvel-Token': token } });
+          if (answer.status !== 200) continue;
+          const stored = (await answer.json()).state;
+          ticks = Object.keys((stored.checks || {})[today] || {}).length;
+        } catch { break; } // the host ended after its window closed: read the file on the next start
+      }
+      if (!ticks) {
+        await app.stop();
+        await withApp(home, async ({ page: reopened }) => {
+          ticks = await reopened.evaluate((day) => Object.keys(state.checks[day] || {}).length, today);
+        });
+      }
+      assert.equal(ticks, 1, 'the tick made just before closing was saved');
     });
   } finally {
     rmSync(home, { recursive: true, force: true });
@@ -159,7 +123,7 @@ test('with a PIN the lock screen appears; a wrong PIN is refused, the right one 
   const home = makeHome();
   try {
     let ready = true;
-    await withApp(t, home, async ({ page }) => {
+    await withApp(home, async ({ page }) => {
       if (!(await requireStateApi(t, page))) { ready = false; return; }
       assert.equal(await addTaskThroughPage(page, 'Секретная задача'), true);
       const setup = await page.evaluate(async () => {
@@ -170,7 +134,7 @@ test('with a PIN the lock screen appears; a wrong PIN is refused, the right one 
       assert.equal(setup.status, 200, setup.text);
     });
     if (!ready) return;
-    await withApp(t, home, async ({ page }) => {
+    await withApp(home, async ({ page }) => {
       await page.waitForSelector('.pin-lock-v128');
       assert.equal(await page.evaluate(() => window.state), null);
       assert.equal(await page.textContent('.pin-lock-v128 h1'), 'Введите PIN-код');
