@@ -39,17 +39,25 @@ async function measureCase(browser, c) {
     });
 
     const micro = await page.evaluate(() => {
+      // Strings built by concatenation stay unflattened until read; reading one character forces
+      // the work that a comparison or a JSON text of the result would do anyway.
       const time = (fn, n) => {
         const out = [];
-        for (let i = 0; i < n; i++) { const t = performance.now(); fn(); out.push(performance.now() - t); }
+        for (let i = 0; i < n; i++) {
+          const t = performance.now();
+          const result = fn();
+          if (typeof result === 'string') result.charCodeAt(result.length >> 1);
+          out.push(performance.now() - t);
+        }
         return out;
       };
       const today = todayKey();
       return {
-        fingerprint: time(() => contentFingerprint(state), 30),
+        fingerprint: time(() => contentFingerprint(state), 20),
         domainFingerprint: time(() => domainFingerprint(state), 15),
         saveNormalize: time(() => coreSaveNormalize(state), 15),
         bodyText: time(() => JSON.stringify(state), 15),
+        plainJson: time(() => JSON.stringify({ ...state, __qvSavedFingerprint: undefined, __qvActionFingerprint: undefined }), 15),
         dayProgress: time(() => dayProgress(today), 200),
         streakStrong: time(() => streakStrong(), 30),
         avg365: time(() => avgLastDays(365), 10),
@@ -95,9 +103,11 @@ try {
       ['avgLastDays(365)', summary(r.micro.avg365)],
       ['  part: domain fingerprint', summary(r.micro.domainFingerprint)],
       ['  part: core save normalisation', summary(r.micro.saveNormalize)],
-      ['  part: body JSON text', summary(r.micro.bodyText)]
+      ['  part: body JSON text', summary(r.micro.bodyText)],
+      ['  reference: JSON.stringify of the content', summary(r.micro.plainJson)]
     ];
-    console.log(`\n== ${c.label}: ${r.micro.ticks} ticks, checkpoint body ${(r.micro.bodySize / 1048576).toFixed(2)} MiB` + (r.commit.failed ? `, ${r.commit.failed} of ${ROUNDS} commits not confirmed` : ''));
+    const load = (await import('node:os')).loadavg()[0].toFixed(1);
+    console.log(`\n== ${c.label} (load average ${load} on ${(await import('node:os')).cpus().length} cores): ${r.micro.ticks} ticks, checkpoint body ${(r.micro.bodySize / 1048576).toFixed(2)} MiB` + (r.commit.failed ? `, ${r.commit.failed} of ${ROUNDS} commits not confirmed` : ''));
     for (const [name, s, target] of rows) {
       const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
       console.log(`${name.padEnd(40)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);

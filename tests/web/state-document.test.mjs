@@ -393,3 +393,16 @@ describe('content fingerprint', () => {
     assert.deepEqual(after.disabledDays, doc.disabledDays);
   });
 });
+
+describe('checkpoint body', () => {
+  test('is exactly the compact JSON text of the document', async () => {
+    const { buildDocument } = await import('../fixtures/generate.mjs');
+    const w = page.window;
+    w.state = w.JSON.parse(JSON.stringify(buildDocument({ tasks: 8, days: 40, today: '2024-06-15', seed: 2 })));
+    w.state.odd = w.eval('({ skipped: undefined, f: function () {}, list: [undefined, 1], "\\u2028": "x" })');
+    const fp = w.contentFingerprint(w.state);
+    const checkpoint = w.stampCheckpoint(fp);
+    assert.equal(checkpoint.body, w.JSON.stringify(w.state));
+    assert.equal(JSON.parse(checkpoint.body).__qvActionFingerprint, fp);
+  });
+});

@@ -1360,7 +1360,30 @@ function stampCheckpoint(fingerprint) {
   state.__qvSavedFingerprint = fingerprint;
   state.__qvActionFingerprint = fingerprint;
   REVISION_KEYS.forEach(function (k) { state[k] = revision; });
-  return { body: JSON.stringify(state), revision: revision, fingerprint: fingerprint };
+  return { body: checkpointBody(state, fingerprint), revision: revision, fingerprint: fingerprint };
+}
+/* The same text as JSON.stringify(doc), built member by member so that the fingerprint, a long
+   text full of quotation marks that both fingerprint members carry, is escaped only once. */
+function checkpointBody(doc, fingerprint) {
+  var escaped = null;
+  var text = '{';
+  var first = true;
+  var keys = Object.keys(doc);
+  for (var i = 0; i < keys.length; i++) {
+    var key = keys[i];
+    var member = doc[key];
+    var value;
+    if (member === fingerprint && (key === '__qvSavedFingerprint' || key === '__qvActionFingerprint')) {
+      if (escaped === null) escaped = JSON.stringify(fingerprint);
+      value = escaped;
+    } else {
+      value = JSON.stringify(member);
+    }
+    if (value === undefined) continue;
+    if (first) first = false; else text += ',';
+    text += JSON.stringify(key) + ':' + value;
+  }
+  return text + '}';
 }
 function rememberAutoBackup(body) {
   var today = todayKey();
