@@ -2,14 +2,18 @@
 // to host-confirmed), the progress functions and the first render of the shell, on generated
 // documents of a heavy user (60 tasks × 3 years) and a stress case (300 tasks × 10 years).
 //
-//   node bench/web/core.bench.mjs [--only heavy|stress] [--host path/to/quorvel]
+//   node bench/web/core.bench.mjs [--only heavy|stress] [--rounds N] [--host build/quorvel]
 //
-// Without --host the page talks to a loopback stand-in of the host (bench/web/standin-host.mjs).
+// With --host the real host binary opens its window (tests/e2e/lib/host.mjs) and the benchmark
+// document is saved through it first; without, the page talks to a loopback stand-in of the host
+// (bench/web/standin-host.mjs). The commit cycle is measured before the micro figures, so its
+// first commit also writes the fingerprint members (the body roughly triples).
 import { chromium } from 'playwright-core';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
 import { startStandinHost } from './standin-host.mjs';
 
 const args = process.argv.slice(2);
+const hostBinary = args.includes('--host') ? args[args.indexOf('--host') + 1] : null;
 const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 20;
 const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
 const CASES = [
@@ -24,47 +28,37 @@ function summary(samples) {
 }
 const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
 
-async function measureCase(browser, c) {
-  const doc = buildDocument({ tasks: c.tasks, days: c.days, seed: 11, history: 100 });
+// The page on the stand-in host, or (with --host) in the window the real host opens.
+async function openPage(browser, doc) {
+  const ready = (page) => page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading') && document.querySelector('#view').innerHTML, null, { timeout: 60000 });
+  if (hostBinary) {
+    process.env.QUORVEL_HOST_BINARY = hostBinary;
+    const { startApp } = await import('../../tests/e2e/lib/host.mjs');
+    const app = await startApp({ timeoutMs: 60000 });
+    await ready(app.page);
+    const ok = await app.page.evaluate((text) => saveStateToApi(text), JSON.stringify(doc));
+    if (!ok) throw new Error('the host did not take the benchmark document');
+    await app.page.reload();
+    await ready(app.page);
+    return { page: app.page, close: () => app.cleanup() };
+  }
   const host = await startStandinHost({ stored: doc });
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
+  await page.goto(host.baseURL + '/');
+  await ready(page);
+  return { page, close: async () => { await context.close(); await host.close(); } };
+}
+
+async function measureCase(browser, c) {
+  const doc = buildDocument({ tasks: c.tasks, days: c.days, seed: 11, history: 100 });
+  const opened = await openPage(browser, doc);
+  const page = opened.page;
   try {
-    await page.goto(host.baseURL + '/');
-    await page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading') && document.querySelector('#view').innerHTML, null, { timeout: 30000 });
     await page.waitForTimeout(3500); // past the startup baseline and first sync
     const firstRender = await page.evaluate(() => {
       const m = performance.measure('qv:first-render', 'qv:first-render-start', 'qv:first-render-end');
       return m.duration;
-    });
-
-    const micro = await page.evaluate(() => {
-      // Strings built by concatenation stay unflattened until read; reading one character forces
-      // the work that a comparison or a JSON text of the result would do anyway.
-      const time = (fn, n) => {
-        const out = [];
-        for (let i = 0; i < n; i++) {
-          const t = performance.now();
-          const result = fn();
-          if (typeof result === 'string') result.charCodeAt(result.length >> 1);
-          out.push(performance.now() - t);
-        }
-        return out;
-      };
-      const today = todayKey();
-      return {
-        fingerprint: time(() => contentFingerprint(state), 20),
-        domainFingerprint: time(() => domainFingerprint(state), 15),
-        saveNormalize: time(() => coreSaveNormalize(state), 15),
-        bodyText: time(() => JSON.stringify(state), 15),
-        plainJson: time(() => JSON.stringify({ ...state, __qvSavedFingerprint: undefined, __qvActionFingerprint: undefined }), 15),
-        dayProgress: time(() => dayProgress(today), 200),
-        streakStrong: time(() => streakStrong(), 30),
-        avg365: time(() => avgLastDays(365), 10),
-        render: time(() => render(), 15),
-        bodySize: JSON.stringify(state).length,
-        ticks: Object.values(state.checks).reduce((n, d) => n + Object.keys(d).length, 0)
-      };
     });
 
     // Commit cycle: a tick through the page's own save request until the host confirmed it.
@@ -82,10 +76,38 @@ async function measureCase(browser, c) {
       }
       return { samples: out.length ? out : [NaN], failed };
     }, ROUNDS);
-    return { c, firstRender, micro, commit, host };
+    const micro = await page.evaluate(() => {
+      // Strings built by concatenation stay unflattened until read; reading one character forces
+      // the work that a comparison or a JSON text of the result would do anyway.
+      const time = (fn, n) => {
+        const out = [];
+        for (let i = 0; i < n; i++) {
+          const t = performance.now();
+          const result = fn();
+          if (typeof result === 'string') result.charCodeAt(result.length >> 1);
+          out.push(performance.now() - t);
+        }
+        return out;
+      };
+      const today = todayKey();
+      return {
+        fingerprint: time(() => contentFingerprint(state), 12),
+        domainFingerprint: time(() => domainFingerprint(state), 8),
+        saveNormalize: time(() => coreSaveNormalize(state), 8),
+        bodyText: time(() => checkpointBody(state, state.__qvSavedFingerprint), 8),
+        plainJson: time(() => JSON.stringify({ ...state, __qvSavedFingerprint: undefined, __qvActionFingerprint: undefined }), 8),
+        dayProgress: time(() => dayProgress(today), 100),
+        streakStrong: time(() => streakStrong(), 15),
+        avg365: time(() => avgLastDays(365), 8),
+        render: time(() => render(), 10),
+        bodySize: JSON.stringify(state).length,
+        ticks: Object.values(state.checks).reduce((n, d) => n + Object.keys(d).length, 0)
+      };
+    });
+
+    return { c, firstRender, micro, commit };
   } finally {
-    await context.close();
-    await host.close();
+    await opened.close();
   }
 }
 
