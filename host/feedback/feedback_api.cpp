@@ -18,7 +18,8 @@ constexpr const char* kMethodRefused = "Метод не поддерживает
 
 void answer(httplib::Response& response, int status, const nlohmann::json& body) {
     response.status = status;
-    response.set_header("Cache-Control", "no-store");
+    // The guard has set it already; httplib would add a second header rather than replace it.
+    if (!response.has_header("Cache-Control")) response.set_header("Cache-Control", "no-store");
     writeJSON(response, body);
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "../server/handlers.h"
+#include "../storage/protected_file.h"
 #include "../text.h"
 #include "../version.h"
 
@@ -86,17 +87,16 @@ std::string productEventLine(std::string_view name, const nlohmann::json& proper
 Status appendProductEvent(const std::filesystem::path& dataDir, const std::string& line) {
     std::lock_guard lock(appendMutex);
     const auto path = dataDir / "product-events.ndjson";
+    // A missing log is first created empty with its private mode, which an append stream cannot set.
     std::error_code error;
-    const bool existed = std::filesystem::exists(path, error);
+    if (!std::filesystem::exists(path, error) && !error) {
+        if (auto created = atomicWriteFile(path, "", kPrivateFile); !created) return created;
+    }
     char buffer[kAppendBuffer];
     std::ofstream file;
     file.rdbuf()->pubsetbuf(buffer, sizeof buffer);
     file.open(path, std::ios::binary | std::ios::app);
     if (!file) return fail("open " + pathToUtf8(path) + ": cannot open for appending");
-    if (!existed) {
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::replace, error);
-    }
     file << line << '\n';
     file.flush();
     if (!file) return fail("write " + pathToUtf8(path) + ": write failed");

@@ -62,6 +62,7 @@ protected:
         if (!result) return nullptr;
         EXPECT_EQ(result->get_header_value("Content-Type"), "application/json; charset=utf-8");
         EXPECT_EQ(result->get_header_value("Cache-Control"), "no-store");
+        EXPECT_EQ(result->get_header_value_count("Cache-Control"), 1u);
         EXPECT_TRUE(result->body.ends_with("\n"));
         return nlohmann::json::parse(result->body, nullptr, false);
     }
