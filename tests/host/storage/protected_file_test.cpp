@@ -74,7 +74,9 @@ TEST(ValidJSONRule, OneCompleteValueFollowedOnlyByWhiteSpace) {
 
 // Each case puts bytes at the path and reads them back through readProtectedJSON.
 TEST(ReadProtectedJSON, RefusesAnythingThatIsNotAnAuthenticDocument) {
-    auto genuine = protectUserData(R"({"ok":1})");
+    // A payload large enough that the middle of the blob lies in the encrypted bytes on every
+    // platform, not in header fields a data-protection implementation may not check.
+    auto genuine = protectUserData(R"({"ok":")" + std::string(4000, 'x') + R"("})");
     ASSERT_TRUE(genuine);
     std::string tampered = *genuine;
     tampered[tampered.size() / 2] ^= 0x01;
