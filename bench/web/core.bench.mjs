@@ -62,7 +62,7 @@ async function measureCase(browser, c) {
     });
 
     // Commit cycle: a tick through the page's own save request until the host confirmed it.
-    const commit = await page.evaluate(async (rounds) => {
+    const commit = ROUNDS === 0 ? { samples: [NaN], failed: 0 } : await page.evaluate(async (rounds) => {
       const today = todayKey();
       const task = activeHabitsOn(today)[0];
       const out = [];
