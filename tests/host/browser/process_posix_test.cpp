@@ -1,7 +1,5 @@
 // Starting, waiting for and ending programs the way the launcher does on POSIX: exit results,
 // descriptors that stay home, and whole process trees ended even when they ignore SIGTERM.
-#ifndef _WIN32
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -133,5 +131,3 @@ TEST(Process, TerminatingNothingOrWhatHasEndedReturnsAtOnce) {
 
 } // namespace
 } // namespace quorvel
-
-#endif

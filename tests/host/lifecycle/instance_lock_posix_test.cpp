@@ -1,6 +1,4 @@
 // Where the POSIX lock file lives, what it refuses, and that a started browser never keeps it.
-#ifndef _WIN32
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -60,5 +58,3 @@ TEST(InstanceLockPosix, AChildProcessDoesNotKeepTheLock) {
 
 } // namespace
 } // namespace quorvel
-
-#endif

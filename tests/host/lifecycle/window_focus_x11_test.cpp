@@ -1,7 +1,5 @@
 // Bringing the running window forward on X11: windows made by the test on an Xvfb display of its
 // own (skipped where Xvfb or libX11 is missing), found by title and checked for map state and focus.
-#ifndef _WIN32
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -146,5 +144,3 @@ TEST(WindowFocusWithoutDisplay, FindsNothing) {
 
 } // namespace
 } // namespace quorvel
-
-#endif

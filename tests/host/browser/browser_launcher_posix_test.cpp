@@ -1,8 +1,6 @@
 // The launcher against stand-in browsers: small shell scripts on a private PATH that record their
 // arguments, never load anything, or end at once. A "page" thread plays the client by touching the
 // heartbeat record once a recording browser has started. Limits are shrunk to a few hundred ms.
-#ifndef _WIN32
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -283,5 +281,3 @@ TEST(LaunchAddress, CarriesTheAttemptTimeAndHidesTheSecretInTheLog) {
 
 } // namespace
 } // namespace quorvel
-
-#endif
