@@ -1,5 +1,5 @@
-// Every route handler of the local API. Each runs behind the route table of server.cpp, which
-// applies the lock gate first where the table says so; each handler calls handleCommon itself.
+// Every route handler of the local API. The route table of server.cpp runs the lock gate (where the
+// table says so), then the guard handleCommon, then the heartbeat refresh, and only then the handler.
 #pragma once
 
 #include "http.h"

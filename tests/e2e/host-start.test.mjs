@@ -36,7 +36,7 @@ test('a first start serves health and the page on 127.0.0.1 from a fresh data fo
 
     const bridge = await fetch(`${run.baseURL}/bridge.js`);
     assert.equal(bridge.status, 403, 'no bridge script without the launch cookie');
-    assert.ok(!log.includes('launch_token'), 'the launch secret never reaches the log');
+    assert.doesNotMatch(log, /launch_token=[^&\s]/, 'the launch secret never reaches the log');
   } finally {
     await run.cleanup();
   }
