@@ -1,5 +1,6 @@
 #include "security_manager.h"
 
+#include <cerrno>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -61,9 +62,12 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
     if (std::filesystem::is_directory(status)) {
         return std::unexpected(Error("read " + pathToUtf8(path), std::make_error_code(std::errc::is_a_directory)));
     }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return std::unexpected(Error("open " + pathToUtf8(path), std::make_error_code(std::errc::permission_denied)));
+        const std::error_code code = errno != 0 ? std::error_code(errno, std::generic_category())
+                                                : std::make_error_code(std::errc::permission_denied);
+        return std::unexpected(Error("open " + pathToUtf8(path), code));
     }
     std::ostringstream bytes;
     bytes << file.rdbuf();

@@ -276,6 +276,15 @@ TEST_F(SecurityManagerTest, DamagedRecordsStopTheStartAndStayInPlace) {
     }
 }
 
+TEST_F(SecurityManagerTest, ARecordThatCannotBeReadFailsWithTheReadError) {
+    std::filesystem::create_directories(recordPath());
+    const auto manager = newSecurityManager(dataDir());
+    ASSERT_FALSE(manager);
+    EXPECT_NE(manager.error().message(), "security settings are damaged");
+    EXPECT_NE(manager.error().message().find("security.dat"), std::string::npos) << manager.error().message();
+    EXPECT_TRUE(std::filesystem::is_directory(recordPath()));
+}
+
 class LegacyPinTest : public SecurityManagerTest {
 protected:
     void writeState(const nlohmann::json& settings) {
