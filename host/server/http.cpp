@@ -8,16 +8,14 @@ Result<std::string> Exchange::readBody(std::size_t limit) {
         if (body_ == nullptr) {
             bytes_ = request.body;
         } else {
+            // Bytes past the limit are read and dropped: a peer still sending when the server closes
+            // the connection (Windows resets it) would otherwise never see the refusal.
             const bool complete = (*body_)([&](const char* data, std::size_t length) {
                 const std::size_t room = limit + 1 - std::min(bytes_.size(), limit + 1);
                 bytes_.append(data, std::min(room, length));
-                return bytes_.size() <= limit;
+                return true;
             });
-            if (!complete && bytes_.size() <= limit) return fail("read body: connection closed");
-        }
-        if (bytes_.size() > limit) {
-            truncated_ = true;
-            response.set_header("Connection", "close");
+            if (!complete) return fail("read body: connection closed");
         }
     }
     return bytes_.substr(0, std::min(bytes_.size(), limit));

@@ -22,9 +22,8 @@ public:
     const httplib::Request& request;
     httplib::Response& response;
 
-    // Reads at most `limit` bytes of the body (the rest is left unread, and the connection is closed
-    // after the answer so the unread bytes never reach the next request). Reading twice returns the
-    // same bytes.
+    // Returns at most `limit` bytes of the body; the rest is read and dropped, so the connection
+    // stays usable and the peer always gets the answer. Reading twice returns the same bytes.
     [[nodiscard]] Result<std::string> readBody(std::size_t limit);
     // Reads and discards what the handler left of the body, so the connection can be reused.
     void drainBody();
@@ -34,7 +33,6 @@ public:
 private:
     const httplib::ContentReader* body_;
     bool read_ = false;
-    bool truncated_ = false;
     std::string bytes_;
 };
 
