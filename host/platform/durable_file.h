@@ -2,6 +2,8 @@
 // the call returns, moving one file over another in one step, and reading a whole file.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,5 +27,16 @@ namespace quorvel::platform {
 // The whole file. A missing file (or folder) fails with a code that Error::isNotFound() recognises.
 // Windows: opened with full sharing, so a reader never blocks a concurrent replace.
 [[nodiscard]] Result<std::string> readWholeFile(const std::filesystem::path& path);
+
+struct FileFacts {
+    bool isFolder = false;
+    std::uintmax_t size = 0;
+    std::chrono::system_clock::time_point modified;  // full precision (Windows: 100 ns)
+};
+
+// Size, kind and last modification of a file, following symbolic links. Unlike the standard
+// library on Windows, the time keeps its sub-second part, so files written within one second
+// still order correctly.
+[[nodiscard]] Result<FileFacts> fileFacts(const std::filesystem::path& path);
 
 } // namespace quorvel::platform

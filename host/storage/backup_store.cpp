@@ -67,10 +67,8 @@ Status ensureFolder(const std::filesystem::path& folder) {
     return {};
 }
 
-std::string createdAtText(std::filesystem::file_time_type modified) {
-    const auto system = std::chrono::file_clock::to_sys(modified);
-    return platform::localTimestampRFC3339(std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system)));
+std::string createdAtText(std::chrono::system_clock::time_point modified) {
+    return platform::localTimestampRFC3339(std::chrono::system_clock::to_time_t(modified));
 }
 
 Status writeMetadataLocked(const std::filesystem::path& folder, const BackupMetadataMap& metadata) {
@@ -242,15 +240,13 @@ Result<std::vector<BackupInfo>> listBackups(const std::filesystem::path& folder)
     std::vector<BackupInfo> backups;
     for (std::filesystem::directory_iterator end; !error && entries != end; entries.increment(error)) {
         const auto& entry = *entries;
-        std::error_code ignored;
-        if (entry.is_directory(ignored)) continue;
         BackupInfo info;
         info.id = pathToUtf8(entry.path().filename());
         if (!info.id.starts_with("backup-") || !asciiLower(info.id).ends_with(".json")) continue;
-        std::error_code sizeError, timeError;
-        info.size = entry.file_size(sizeError);
-        info.modified = entry.last_write_time(timeError);
-        if (sizeError || timeError) continue;
+        auto facts = platform::fileFacts(entry.path());
+        if (!facts || facts->isFolder) continue;
+        info.size = facts->size;
+        info.modified = facts->modified;
         info.createdAt = createdAtText(info.modified);
         if (auto found = metadata.find(info.id); found != metadata.end()) {
             info.name = found->second.name;

@@ -4,6 +4,7 @@
 // settings files beside them are plain JSON.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,7 +34,7 @@ struct BackupInfo {
     std::string name;
     std::string reason;     // never empty in a listing: metadata, else "auto" or "manual"
     bool pinned = false;
-    std::filesystem::file_time_type modified;  // orders copies whose createdAt texts are equal
+    std::chrono::system_clock::time_point modified;  // orders copies whose createdAt texts are equal
 };
 
 inline constexpr int kDefaultMaximumBackups = 14;

@@ -7,6 +7,7 @@
 
 namespace quorvel {
 
+// Bodies over the limit are read to the end (up to twice the limit) and then refused.
 [[nodiscard]] Result<ValidJSON> readDocumentBody(Exchange& exchange, std::size_t limit);
 
 // A JSON answer whose user texts may hold invalid UTF-8 (replaced, never refused): status 200 unless

@@ -81,8 +81,13 @@ VerifiedFiles& verifiedFiles() {
 }
 
 std::filesystem::path temporaryNameFor(const std::filesystem::path& path, std::int64_t stamp) {
+    std::string name(".");
+    name += pathToUtf8(path.filename());
+    name += '.';
+    name += std::to_string(stamp);
+    name += ".tmp";
     auto temporary = path;
-    temporary.replace_filename(pathFromUtf8("." + pathToUtf8(path.filename()) + "." + std::to_string(stamp) + ".tmp"));
+    temporary.replace_filename(pathFromUtf8(name));
     return temporary;
 }
 

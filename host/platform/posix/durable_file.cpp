@@ -78,4 +78,15 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
+Result<FileFacts> fileFacts(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::unexpected(systemError("stat", path, errno));
+    FileFacts facts;
+    facts.isFolder = S_ISDIR(info.st_mode);
+    facts.size = static_cast<std::uintmax_t>(info.st_size);
+    facts.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+    return facts;
+}
+
 } // namespace quorvel::platform

@@ -89,4 +89,21 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
+Result<FileFacts> fileFacts(const std::filesystem::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        return std::unexpected(fileError("stat", path, ::GetLastError()));
+    }
+    FileFacts facts;
+    facts.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.size = (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    // FILETIME counts 100 ns steps since 1601-01-01.
+    const std::int64_t ticks = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                               data.ftLastWriteTime.dwLowDateTime;
+    constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000LL;
+    facts.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::nanoseconds((ticks - kTicksFrom1601To1970) * 100)));
+    return facts;
+}
+
 } // namespace quorvel::platform

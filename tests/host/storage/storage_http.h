@@ -52,7 +52,11 @@ inline Answer answerOf(const httplib::Result& result) {
 
 class StorageClient {
 public:
-    explicit StorageClient(const TestServer& server) : server_(server), client_(server.client()) {}
+    explicit StorageClient(const TestServer& server) : server_(server), client_(server.client()) {
+        // Sending 20 MiB can take a while on a busy machine or under Wine.
+        client_->set_write_timeout(std::chrono::seconds(120));
+        client_->set_read_timeout(std::chrono::seconds(120));
+    }
 
     Answer get(const std::string& path) { return answerOf(client_->Get(path, server_.authorized())); }
     Answer post(const std::string& path, const std::string& body, const char* type = "application/json") {
