@@ -124,6 +124,7 @@ int main() {
     }
     httplib::Client client(server->api->BaseURL);
     client.set_read_timeout(std::chrono::seconds(60));
+    client.set_keep_alive(true);  // as the browser does
     const httplib::Headers headers{{"X-Quorvel-Token", server->api->Token}};
 
     std::vector<double> posts, gets, bare, parses, protects;

@@ -18,11 +18,18 @@ namespace quorvel::platform {
 // A flush the file system does not support is not an error; a flush that fails is.
 [[nodiscard]] Status writeNewFileDurably(const std::filesystem::path& path, std::string_view data, unsigned mode);
 
+enum class FolderSync {
+    Now,       // the new name is on the disk when the move returns
+    Deferred,  // POSIX: the folder is not flushed; a later flush of the same folder (or the system's
+               // own) makes the name durable. The file's bytes are on the disk either way.
+};
+
 // Moves `from` over `to` in one step, so readers see either the old or the new file.
-// POSIX: rename(2), then fsync of the folder so the new name survives a power loss.
-// Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, retried for up to
-// about a second while another process or a reader holds the target (sharing violations).
-[[nodiscard]] Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// POSIX: rename(2), then (FolderSync::Now) fsync of the folder so the new name survives a power loss.
+// Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH whatever `sync`
+// says, retried for up to about a second while another process or a reader holds the target.
+[[nodiscard]] Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                                       FolderSync sync = FolderSync::Now);
 
 // The whole file. A missing file (or folder) fails with a code that Error::isNotFound() recognises.
 // Windows: opened with full sharing, so a reader never blocks a concurrent replace.

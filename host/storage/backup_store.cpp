@@ -112,7 +112,7 @@ void pruneLocked(const std::filesystem::path& folder, int keep) {
 
 // A copy of the document in protected form, reusing the body the caller already has.
 Result<ProtectedDocument> protectedForm(const ProtectedDocument& document) {
-    if (!document.body.empty()) return document;
+    if (document.body) return document;
     return protectDocument(document.document);
 }
 
@@ -134,7 +134,9 @@ Status updateDailyBackup(const std::filesystem::path& folder, const ProtectedDoc
         const std::string reason = destructiveStateReason(today->document.summary(), incoming->document.summary());
         if (!reason.empty()) return fail("daily backup protected: " + reason);
     }
-    if (auto written = writeProtectedDocument(path, *incoming, kPrivateFile); !written) return written;
+    if (auto written = writeProtectedDocument(path, *incoming, kPrivateFile, NameDurability::Deferred); !written) {
+        return written;
+    }
     pruneLocked(folder, readMaximumBackups(folder));
     return {};
 }

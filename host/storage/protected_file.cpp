@@ -37,7 +37,7 @@ bool hasProtectedHeader(std::string_view bytes) { return bytes.starts_with(kProt
 class VerifiedFiles {
 public:
     struct Entry {
-        std::string body;
+        std::shared_ptr<const std::string> body;
         ValidJSON document;
     };
 
@@ -52,8 +52,8 @@ public:
         return nullptr;
     }
 
-    void remember(const std::filesystem::path& path, std::string body, const ValidJSON& document) {
-        const std::size_t cost = body.size() + document.bytes().size();
+    void remember(const std::filesystem::path& path, std::shared_ptr<const std::string> body, const ValidJSON& document) {
+        const std::size_t cost = body->size() + document.bytes().size();
         if (cost > kBudget / 4) return;
         auto entry = std::make_shared<const Entry>(Entry{std::move(body), document});
         std::lock_guard lock(mutex_);
@@ -61,7 +61,7 @@ public:
         entries_.emplace_front(path, std::move(entry));
         std::size_t total = 0;
         for (auto item = entries_.begin(); item != entries_.end(); ++item) {
-            total += item->second->body.size() + item->second->document.bytes().size();
+            total += item->second->body->size() + item->second->document.bytes().size();
             if (total > kBudget) {
                 entries_.erase(item, entries_.end());
                 break;
@@ -92,7 +92,8 @@ std::filesystem::path temporaryNameFor(const std::filesystem::path& path, std::i
 }
 
 // atomicWriteFile without taking the target's write lock (the caller holds it).
-Status writeAtomicallyLocked(const std::filesystem::path& path, std::string_view data, FileMode mode) {
+Status writeAtomicallyLocked(const std::filesystem::path& path, std::string_view data, FileMode mode,
+                             NameDurability durability = NameDurability::Immediate) {
     if (const auto folder = path.parent_path(); !folder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
@@ -108,23 +109,25 @@ Status writeAtomicallyLocked(const std::filesystem::path& path, std::string_view
         if (created || created.error().code() != std::errc::file_exists) break;
     }
     if (!created) return created;
-    if (auto moved = replaceFile(temporary, path); !moved) {
+    const auto sync = durability == NameDurability::Immediate ? platform::FolderSync::Now : platform::FolderSync::Deferred;
+    if (auto moved = platform::moveFileReplacing(temporary, path, sync); !moved) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return moved;
+        return fail("MoveFileEx: %w", moved.error());
     }
     return {};
 }
 
 // A plain legacy file becomes protected in place, unless it changed since it was read.
-std::string convertLegacyFile(const std::filesystem::path& path, std::string_view plainOnDisk, const ValidJSON& document) {
+std::shared_ptr<const std::string> convertLegacyFile(const std::filesystem::path& path, std::string_view plainOnDisk,
+                                                     const ValidJSON& document) {
     auto body = protectUserData(document.bytes());
-    if (!body) return {};
+    if (!body) return nullptr;
     std::lock_guard lock(writeLockFor(path));
     auto current = platform::readWholeFile(path);
-    if (!current || *current != plainOnDisk) return {};
-    if (!writeAtomicallyLocked(path, *body, kPrivateFile)) return {};
-    return std::move(*body);
+    if (!current || *current != plainOnDisk) return nullptr;
+    if (!writeAtomicallyLocked(path, *body, kPrivateFile)) return nullptr;
+    return std::make_shared<const std::string>(std::move(*body));
 }
 
 std::filesystem::path backupCopyOf(const std::filesystem::path& path) {
@@ -164,11 +167,15 @@ Result<std::string> unprotectUserData(std::string_view body) {
 Result<ProtectedDocument> protectDocument(const ValidJSON& document) {
     auto body = protectUserData(document.bytes());
     if (!body) return fail("protect data: %w", body.error());
-    return ProtectedDocument{document, std::move(*body)};
+    return ProtectedDocument{document, std::make_shared<const std::string>(std::move(*body))};
 }
 
-Status writeProtectedDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode) {
-    if (auto written = atomicWriteFile(path, document.body, mode); !written) return written;
+Status writeProtectedDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode,
+                              NameDurability durability) {
+    {
+        std::lock_guard lock(writeLockFor(path));
+        if (auto written = writeAtomicallyLocked(path, *document.body, mode, durability); !written) return written;
+    }
     verifiedFiles().remember(path, document.body, document.document);
     return {};
 }
@@ -184,7 +191,7 @@ Status atomicWriteProtectedJSON(const std::filesystem::path& path, std::string_v
 Result<ProtectedDocument> readProtectedDocument(const std::filesystem::path& path) {
     auto content = platform::readWholeFile(path);
     if (!content) return std::unexpected(content.error());
-    if (auto known = verifiedFiles().find(path); known && known->body == *content) {
+    if (auto known = verifiedFiles().find(path); known && *known->body == *content) {
         return ProtectedDocument{known->document, known->body};
     }
     auto plain = unprotectUserData(*content);
@@ -192,12 +199,13 @@ Result<ProtectedDocument> readProtectedDocument(const std::filesystem::path& pat
     auto document = ValidJSON::parse(std::move(*plain));
     if (!document) return fail("invalid protected JSON");
     if (!hasProtectedHeader(*content)) {
-        std::string body = convertLegacyFile(path, *content, *document);
-        if (!body.empty()) verifiedFiles().remember(path, body, *document);
+        auto body = convertLegacyFile(path, *content, *document);
+        if (body) verifiedFiles().remember(path, body, *document);
         return ProtectedDocument{std::move(*document), std::move(body)};
     }
-    verifiedFiles().remember(path, *content, *document);
-    return ProtectedDocument{std::move(*document), std::move(*content)};
+    auto body = std::make_shared<const std::string>(std::move(*content));
+    verifiedFiles().remember(path, body, *document);
+    return ProtectedDocument{std::move(*document), std::move(body)};
 }
 
 Result<std::string> readProtectedJSON(const std::filesystem::path& path) {
@@ -221,10 +229,12 @@ Result<std::string> readValidStateFile(const std::filesystem::path& path) {
 Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode) {
     // The copy is best effort: a failure here must not keep the new document from being written.
     if (auto previous = readValidStateDocument(path); previous && !previous->document.bytes().empty()) {
-        if (previous->body.empty()) {
+        if (!previous->body) {
             if (auto reprotected = protectDocument(previous->document)) previous = std::move(*reprotected);
         }
-        if (!previous->body.empty()) (void)writeProtectedDocument(backupCopyOf(path), *previous, mode);
+        if (previous->body) {
+            (void)writeProtectedDocument(backupCopyOf(path), *previous, mode, NameDurability::Deferred);
+        }
     }
     return writeProtectedDocument(path, document, mode);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,18 +48,23 @@ inline constexpr std::string_view kProtectedHeader{"QVDPAPI1\0", 9};
 // ---- The same operations for documents already checked once (json_document.h), so the state and
 // backup stores parse, encrypt and compare a large document only once per request.
 
-// A checked document and its protected file body (header + blob). `body` is empty only when a plain
-// legacy file was read and could not be converted.
+// A checked document and its protected file body (header + blob); both are shared, never copied.
+// `body` is null only when a plain legacy file was read and could not be converted.
 struct ProtectedDocument {
     ValidJSON document;
-    std::string body;
+    std::shared_ptr<const std::string> body;
 };
 
 // protectUserData of the document ("protect data: %w" on failure).
 [[nodiscard]] Result<ProtectedDocument> protectDocument(const ValidJSON& document);
+// How durable the new name is when a write returns. Deferred suits copies whose newest refresh may
+// be lost to a power cut (never their content): the .bak copy, whose folder is flushed by the main
+// write that follows at once, and the daily backup, whose document state.json holds durably.
+enum class NameDurability { Immediate, Deferred };
+
 // atomicWriteFile of the body.
 [[nodiscard]] Status writeProtectedDocument(const std::filesystem::path& path, const ProtectedDocument& document,
-                                            FileMode mode);
+                                            FileMode mode, NameDurability durability = NameDurability::Immediate);
 // readProtectedJSON, keeping the body. A file whose bytes equal ones this process wrote or verified
 // before is answered without decrypting and parsing it again.
 [[nodiscard]] Result<ProtectedDocument> readProtectedDocument(const std::filesystem::path& path);

@@ -46,25 +46,27 @@ Status writeNewFileDurably(const std::filesystem::path& path, std::string_view d
     return written;
 }
 
-Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, FolderSync sync) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
         return std::unexpected(Error("rename " + from.string() + " " + to.string(),
                                      std::error_code(errno, std::generic_category())));
     }
     // The rename is atomic at once; the folder's fsync makes it durable across a power loss.
-    syncFolder(to.parent_path());
+    if (sync == FolderSync::Now) syncFolder(to.parent_path());
     return {};
 }
 
 Result<std::string> readWholeFile(const std::filesystem::path& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return std::unexpected(systemError("open", path, errno));
+    // Read straight into the string, sized from fstat and grown should the file grow meanwhile.
     std::string bytes;
     struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
+    std::size_t filled = 0;
+    bytes.resize(::fstat(descriptor, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
     for (;;) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -72,9 +74,10 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
             ::close(descriptor);
             return std::unexpected(systemError("read", path, code));
         }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        filled += static_cast<std::size_t>(got);
     }
     ::close(descriptor);
+    bytes.resize(filled);
     return bytes;
 }
 

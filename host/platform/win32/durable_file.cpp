@@ -54,7 +54,7 @@ Status writeNewFileDurably(const std::filesystem::path& path, std::string_view d
     return written;
 }
 
-Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, FolderSync) {
     static const auto move = win32::boundFunction<MoveFunction>(L"kernel32.dll", "MoveFileExW");
     if (move == nullptr) return fail("MoveFileExW: not available");
     // Readers open with full sharing, but a virus scanner or indexer may hold the target a moment.
@@ -74,18 +74,23 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
     win32::ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return std::unexpected(fileError("open", path, ::GetLastError()));
+    // Read straight into the string, sized from the file and grown should the file grow meanwhile.
     std::string bytes;
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    char buffer[65536];
+    std::size_t filled = 0;
+    bytes.resize(::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1
+                                                                          : 65536);
     for (;;) {
+        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
         DWORD got = 0;
-        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+        if (!::ReadFile(file.get(), bytes.data() + filled, chunk, &got, nullptr)) {
             return std::unexpected(fileError("read", path, ::GetLastError()));
         }
         if (got == 0) break;
-        bytes.append(buffer, got);
+        filled += got;
     }
+    bytes.resize(filled);
     return bytes;
 }
 

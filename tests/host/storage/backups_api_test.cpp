@@ -102,7 +102,9 @@ TEST_F(BackupsAPI, SetsTheMaximumClampedOrRefusesBadSettings) {
         const auto answer = client.post("/api/backups", test.body, "text/plain");
         EXPECT_EQ(answer.status, test.status) << test.body.substr(0, 60);
         EXPECT_EQ(answer.body, test.answer) << test.body.substr(0, 60);
-        if (test.status != 200) EXPECT_EQ(everything(), before) << test.body.substr(0, 60);
+        if (test.status != 200) {
+            EXPECT_EQ(everything(), before) << test.body.substr(0, 60);
+        }
     }
 }
 
@@ -143,7 +145,9 @@ TEST_F(BackupsAPI, ReadsOneCopyByItsBareName) {
         const auto answer = client.get("/api/backup?id=" + percentEncoded(test.id));
         EXPECT_EQ(answer.status, test.status) << test.id;
         EXPECT_EQ(answer.body, test.body) << test.id;
-        if (test.status == 200) EXPECT_EQ(answer.contentType, "application/json; charset=utf-8");
+        if (test.status == 200) {
+            EXPECT_EQ(answer.contentType, "application/json; charset=utf-8");
+        }
     }
 }
 

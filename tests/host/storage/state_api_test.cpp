@@ -96,7 +96,9 @@ TEST(StateAPIDecisions, StaleDestructiveAndAcceptedSaves) {
         const auto answer = client.post("/api/state", test.incoming);
         EXPECT_EQ(answer.status, test.status) << test.label;
         EXPECT_EQ(answer.body, test.body) << test.label;
-        if (test.status == 409) EXPECT_EQ(answer.contentType, kJson) << test.label;
+        if (test.status == 409) {
+            EXPECT_EQ(answer.contentType, kJson) << test.label;
+        }
         const std::string stored = *readValidStateFile(server.api().DataDir / "state.json");
         EXPECT_EQ(stored, test.replaced ? test.incoming : test.stored) << test.label;
     }
