@@ -4,70 +4,16 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "security/security_manager.h"
-#include "server/server.h"
-#include "shell/scoped_environment.h"
+#include "security/pin_server.h"
 #include "storage/protected_file.h"
-#include "support/temp_folder.h"
 
 namespace quorvel {
 namespace {
 
-using testing::TempFolder;
+using testing::kLockedBody;
+using testing::PinServer;
 using testing::readFile;
 using testing::writeFile;
-
-const char kLockedBody[] = "{\"ok\":false,\"locked\":true,\"error\":\"PIN required\"}\n";
-
-class PinServer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // Shortcuts and the Linux data-protection key go below the home folder: use the test's own.
-        environment_.set("HOME", home_.path().string());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) environment_.unset(name);
-    }
-    void TearDown() override {
-        if (running_) running_->stop();
-    }
-
-    [[nodiscard]] std::filesystem::path dataDir() const { return data_.path() / "Data"; }
-
-    // Sets a PIN up the way an earlier run would have, without the server.
-    std::string presetPin(const std::string& pin) {
-        auto manager = newSecurityManager(dataDir());
-        EXPECT_TRUE(manager) << manager.error().message();
-        auto code = (*manager)->setup(pin);
-        EXPECT_TRUE(code) << code.error().message();
-        return code.value_or("");
-    }
-
-    void start() {
-        auto started = startServerAt(data_.path(), "127.0.0.1:0");
-        ASSERT_TRUE(started) << started.error().message();
-        running_ = std::move(*started);
-        client_ = std::make_unique<httplib::Client>(running_->api->BaseURL);
-        client_->set_read_timeout(std::chrono::seconds(60));
-    }
-
-    [[nodiscard]] httplib::Headers token() const { return {{"X-Quorvel-Token", running_->api->Token}}; }
-
-    httplib::Result post(const std::string& path, const std::string& body) {
-        return client_->Post(path, token(), body, "application/json");
-    }
-    httplib::Result pin(const nlohmann::json& body) { return post("/api/pin", body.dump()); }
-
-    nlohmann::json securityStatus() {
-        auto result = client_->Get("/api/pin", token());
-        EXPECT_TRUE(result && result->status == 200);
-        return result ? nlohmann::json::parse(result->body)["security"] : nlohmann::json();
-    }
-
-    testing::ScopedEnvironment environment_;
-    TempFolder home_;
-    TempFolder data_;
-    std::optional<RunningServer> running_;
-    std::unique_ptr<httplib::Client> client_;
-};
 
 TEST_F(PinServer, StatusWithoutAPin) {
     start();
@@ -249,46 +195,6 @@ TEST_F(PinServer, LegacyPinFromAnOlderClientLocksTheFirstStart) {
     ASSERT_TRUE(recovered);
     EXPECT_EQ(recovered->status, 200);
     EXPECT_EQ(securityStatus()["enabled"], false);
-}
-
-// Setting a PIN up through the route also creates the shortcuts, which on Windows would land in
-// the real Start menu; the Linux desktop keeps them below the test's home folder.
-TEST_F(PinServer, SetupThroughTheRoute) {
-    if (testing::kWindowsHost) GTEST_SKIP() << "shortcuts would go to the real Start menu";
-    start();
-    const struct {
-        const char* pin;
-        int status;
-        const char* error;
-    } refusals[] = {
-        {"123", 400, "PIN must contain 4 to 12 digits\n"},
-        {"1234567890123", 400, "PIN must contain 4 to 12 digits\n"},
-        {"12a4", 400, "PIN must contain digits only\n"},
-    };
-    for (const auto& item : refusals) {
-        auto result = pin({{"action", "setup"}, {"pin", item.pin}});
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->status, item.status) << item.pin;
-        EXPECT_EQ(result->body, item.error) << item.pin;
-    }
-    EXPECT_FALSE(std::filesystem::exists(dataDir() / "security.dat"));
-
-    auto setup = pin({{"action", "setup"}, {"pin", "000000000000"}});
-    ASSERT_TRUE(setup);
-    ASSERT_EQ(setup->status, 200) << setup->body;
-    const auto answer = nlohmann::json::parse(setup->body);
-    EXPECT_EQ(answer["ok"], true);
-    EXPECT_TRUE(std::regex_match(answer["recoveryCode"].get<std::string>(),
-                                 std::regex("^[A-Z2-7]{6}(-[A-Z2-7]{6}){3}$")));
-    EXPECT_TRUE(std::filesystem::exists(dataDir() / "security.dat"));
-    EXPECT_TRUE(std::filesystem::exists(home_.path() / ".local/share/applications/quorvel.desktop"));
-    EXPECT_EQ(securityStatus()["unlocked"], true) << "setup leaves the host unlocked";
-
-    // Setup while unlocked replaces the PIN.
-    ASSERT_EQ(pin({{"action", "setup"}, {"pin", "4321"}})->status, 200);
-    ASSERT_EQ(pin({{"action", "lock"}})->status, 200);
-    EXPECT_EQ(pin({{"action", "unlock"}, {"pin", "000000000000"}})->status, 401);
-    EXPECT_EQ(pin({{"action", "unlock"}, {"pin", "4321"}})->status, 200);
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 
 #include "platform/autostart.h"
 #include "platform/environment.h"
-#include "platform/open_folder.h"
-#include "platform/process.h"
 #include "shell/scoped_environment.h"
 #include "support/temp_folder.h"
 #include "text.h"
@@ -118,27 +116,6 @@ TEST(ShellNotification, EmptyTitleOrMessageIsRefused) {
     }
 }
 
-TEST(ShellPlaces, WindowsFoldersComeFromTheShell) {
-    if (!kWindowsHost) GTEST_SKIP() << "Windows only";
-    const auto places = platform::shortcutPlaces();
-    ASSERT_TRUE(places) << places.error().message();
-    EXPECT_EQ(places->menuLink.filename(), "Quorvel.lnk");
-    EXPECT_EQ(places->menuLink.parent_path().filename(), "Quorvel");
-    EXPECT_TRUE(places->menuLink.is_absolute());
-    ASSERT_TRUE(places->desktopLink);
-    EXPECT_EQ(places->desktopLink->filename(), "Quorvel.lnk");
-    if (places->taskbarLink) {
-        EXPECT_EQ(places->taskbarLink->parent_path().filename(), "TaskBar");
-    }
-}
-
-TEST(ShellRegistry, ZeroCharactersFailBeforeTheRegistry) {
-    if (!kWindowsHost) GTEST_SKIP() << "the Linux desktop has no registry";
-    const auto result = platform::setCurrentUserRegistryString("Software\\Quorvel Tests", std::string("a\0b", 3), "x");
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().message(), "registry text contains a zero character");
-}
-
 class ShellAutoStart : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -170,85 +147,6 @@ TEST_F(ShellAutoStart, OnTwiceLeavesOneEntryAndOffNeedsNone) {
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->has_value());
     ASSERT_TRUE(setAutoStart(false));
-}
-
-// The Linux desktop's places follow the XDG rules below a temporary home folder.
-class LinuxDesktop : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (kWindowsHost) GTEST_SKIP() << "Linux desktop only";
-        environment_.set("HOME", home_.path().string());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) environment_.unset(name);
-    }
-
-    testing::ScopedEnvironment environment_;
-    TempFolder home_;
-    TempFolder data_;
-};
-
-TEST_F(LinuxDesktop, ShortcutsGoToTheMenuAndAnExistingDesktopOnly) {
-    ASSERT_TRUE(createApplicationShortcuts(data_.path(), TaskbarCopy::Create));
-    EXPECT_EQ(filesBelow(home_.path()), std::vector<std::string>{".local/share/applications/quorvel.desktop"})
-        << "no desktop folder: none is made, and there is no taskbar copy";
-
-    std::filesystem::create_directories(home_.path() / "Desktop");
-    ASSERT_TRUE(createApplicationShortcuts(data_.path(), TaskbarCopy::Create));
-    EXPECT_EQ(filesBelow(home_.path()), (std::vector<std::string>{".local/share/applications/quorvel.desktop",
-                                                                  "Desktop/quorvel.desktop"}));
-    expectShortcut(home_.path() / "Desktop/quorvel.desktop", runningExecutable());
-}
-
-TEST_F(LinuxDesktop, DesktopFolderFromTheUserDirsAndDataHomeFromTheEnvironment) {
-    if (!platform::findOnPath("xdg-user-dir")) GTEST_SKIP() << "xdg-user-dir is not installed";
-    writeFile(home_.path() / ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\n");
-    std::filesystem::create_directories(home_.path() / "Рабочий стол");
-    std::filesystem::create_directories(home_.path() / "Desktop");
-    environment_.set("XDG_DATA_HOME", (home_.path() / "share").string());
-    const auto places = platform::shortcutPlaces();
-    ASSERT_TRUE(places) << places.error().message();
-    EXPECT_EQ(places->menuLink, home_.path() / "share/applications/quorvel.desktop");
-    EXPECT_EQ(places->desktopLink, home_.path() / "Рабочий стол" / "quorvel.desktop");
-    EXPECT_FALSE(places->taskbarLink);
-}
-
-TEST_F(LinuxDesktop, EntriesQuoteTargetsSoNoPathAddsArgumentsOrKeys) {
-    const auto folder = data_.path() / "we\"ird $HOME `x` 100%";
-    const auto target = folder / "UserApp" / "quorvel";
-    writeFile(target, "user app");
-    ASSERT_TRUE(createApplicationShortcuts(folder, TaskbarCopy::Skip));
-    const std::string escapedFolder = data_.path().string() + "/we\\\\\"ird \\\\$HOME \\\\`x\\\\` 100%%";
-    const std::string text = readFile(home_.path() / ".local/share/applications/quorvel.desktop");
-    EXPECT_NE(text.find("\nExec=\"" + escapedFolder + "/UserApp/quorvel\"\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nPath=" + (folder / "UserApp").string() + "\n"), std::string::npos) << text;
-
-    const auto broken = data_.path() / "line\nbreak";
-    writeFile(broken / "UserApp" / "quorvel", "user app");
-    EXPECT_FALSE(createApplicationShortcuts(broken, TaskbarCopy::Skip)) << "a path that would end the line";
-}
-
-TEST_F(LinuxDesktop, FoldersOpenWithXdgOpenWithoutWaiting) {
-    testing::FakePrograms programs;
-    programs.add("xdg-open");
-    environment_.set("PATH", programs.folder().string());
-    ASSERT_TRUE(openSystemPath(data_.path()));
-    const auto arguments = programs.waitForArguments("xdg-open");
-    ASSERT_TRUE(arguments);
-    EXPECT_EQ(*arguments, std::vector<std::string>{data_.path().string()});
-}
-
-TEST_F(LinuxDesktop, NotificationsFallBackWhenNotifySendFails) {
-    testing::FakePrograms programs;
-    programs.add("notify-send", 1);
-    programs.add("zenity", 5);  // zenity's answer when its time-out closed the box
-    programs.add("xmessage");
-    environment_.set("PATH", programs.folder().string());
-    ASSERT_TRUE(showSystemNotification("Напоминание", "Полить цветы"));
-    const auto arguments = programs.waitForArguments("zenity");
-    ASSERT_TRUE(arguments);
-    EXPECT_EQ(*arguments, (std::vector<std::string>{"--info", "--no-markup", "--timeout=7", "--title=Напоминание",
-                                                    "--text=Полить цветы"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(programs.ran("xmessage")) << "zenity showed it";
 }
 
 } // namespace

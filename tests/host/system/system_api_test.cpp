@@ -1,59 +1,19 @@
-// /api/system over real HTTP. On Linux the desktop programs are stand-ins on PATH that record how
-// they were started; under Wine, where explorer.exe and message boxes are real, only the answers
-// that touch nothing are checked.
+// /api/system over real HTTP: the answers that touch nothing on the desktop, and start at sign-in.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/autostart.h"
 #include "platform/environment.h"
-#include "shell/scoped_environment.h"
-#include "support/test_server.h"
+#include "system/system_api_fixture.h"
 #include "text.h"
 
 namespace quorvel {
 namespace {
 
+using testing::cyrillicLetters;
 using testing::kWindowsHost;
-
-std::string cyrillicLetters(std::size_t count) {
-    std::string text;
-    for (std::size_t index = 0; index < count; ++index) text += "ж";
-    return text;
-}
-
-class SystemAPITest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        environment_.set("HOME", home_.path().string());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) environment_.unset(name);
-        if (!kWindowsHost) {
-            for (const char* name : {"xdg-open", "notify-send"}) programs_.add(name);
-            environment_.set("PATH", programs_.folder().string() + ":/usr/bin:/bin");
-        }
-        client_ = server_.client();
-    }
-    void TearDown() override {
-        // Wine runs Run-key entries when its session starts: never leave one behind.
-        (void)platform::disableAutoStart();
-    }
-
-    httplib::Result post(const std::string& body) {
-        return client_->Post("/api/system", server_.authorized(), body, "application/json");
-    }
-    void expectAnswer(const std::string& body, int status, const std::string& text) {
-        auto result = post(body);
-        ASSERT_TRUE(result) << body.substr(0, 80);
-        EXPECT_EQ(result->status, status) << body.substr(0, 80);
-        EXPECT_EQ(result->body, text) << body.substr(0, 80);
-    }
-
-    testing::ScopedEnvironment environment_;
-    testing::TempFolder home_;
-    testing::FakePrograms programs_;
-    testing::TestServer server_;
-    std::unique_ptr<httplib::Client> client_;
-};
+using testing::SystemAPITest;
 
 TEST_F(SystemAPITest, GuardAnswersBeforeTheMethodCheck) {
     auto bare = client_->Get("/api/system", server_.authorized());
@@ -117,59 +77,6 @@ TEST_F(SystemAPITest, AutostartSwitchesOnOnceAndOffEvenWhenNeverOn) {
     const auto after = platform::autoStartCommand();
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->has_value());
-}
-
-TEST_F(SystemAPITest, OpenShowsTheDataFolderOrTheLogFolder) {
-    if (kWindowsHost) GTEST_SKIP() << "explorer.exe is the real one under Wine";
-    const auto& api = server_.api();
-    const auto logs = api.AppBase / "Logs";
-    std::filesystem::remove_all(logs);
-    const struct {
-        const char* body;
-        std::filesystem::path folder;
-    } cases[] = {
-        {R"({"action":"open"})", api.DataDir},
-        {R"({"action":"open","target":"Logs"})", api.DataDir},
-        {R"({"action":"open","target":"data"})", api.DataDir},
-        {R"({"action":"open","target":"logs"})", logs},
-    };
-    for (const auto& item : cases) {
-        SCOPED_TRACE(item.body);
-        std::filesystem::remove(programs_.folder() / "xdg-open.args");
-        auto result = post(item.body);
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->status, 200);
-        EXPECT_EQ(result->body, R"({"ok":true})");
-        EXPECT_EQ(result->get_header_value("Content-Type"), "application/json; charset=utf-8");
-        const auto arguments = programs_.waitForArguments("xdg-open");
-        ASSERT_TRUE(arguments);
-        EXPECT_EQ(*arguments, std::vector<std::string>{item.folder.string()});
-    }
-    EXPECT_TRUE(std::filesystem::is_directory(logs));
-}
-
-TEST_F(SystemAPITest, OpenReportsAFileManagerThatCannotStart) {
-    if (kWindowsHost) GTEST_SKIP() << "explorer.exe is the real one under Wine";
-    environment_.set("PATH", home_.path().string());
-    auto result = post(R"({"action":"open"})");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 500);
-    EXPECT_NE(result->body.find("xdg-open"), std::string::npos) << result->body;
-    EXPECT_TRUE(result->body.ends_with("\n"));
-}
-
-TEST_F(SystemAPITest, NotifyShowsTrimmedTextVerbatim) {
-    if (kWindowsHost) GTEST_SKIP() << "message boxes are real under Wine";
-    const std::string title = cyrillicLetters(80);
-    const std::string message = "--urgency=critical $(touch x); `id` \"quoted\"";
-    const nlohmann::json body{{"action", "notify"}, {"title", "  " + title + "\t"}, {"message", "\n" + message + " "}};
-    auto result = post(body.dump());
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 200);
-    EXPECT_EQ(result->body, R"({"ok":true})");
-    const auto arguments = programs_.waitForArguments("notify-send");
-    ASSERT_TRUE(arguments);
-    EXPECT_EQ(*arguments, (std::vector<std::string>{"--app-name=Quorvel", "--expire-time=7000", "--", title, message}));
 }
 
 } // namespace
