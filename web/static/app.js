@@ -2385,6 +2385,30 @@ function placeholderCard(icon, title, text) {
     '<div class="view-placeholder-icon-v499" aria-hidden="true">' + escapeHtml(icon) + '</div>' +
     '<div><h2>' + escapeHtml(title) + '</h2><p class="muted">' + escapeHtml(text) + '</p></div></section>';
 }
+function renderAnalytics() {
+  $('#view').innerHTML = '<div class="view-fade">' + placeholderCard('📊', 'Аналитика', 'Графики и итоги по периодам появятся здесь.') + '</div>';
+}
+function renderWork() {
+  $('#view').innerHTML = '<div class="view-fade">' + placeholderCard('💰', 'Финансы', 'Доходы, расходы и бюджеты появятся здесь.') + '</div>';
+}
+
+/* ===================================================================================== */
+/* 12a. Tasks and groups: colours, picker, groups, the tasks page                        */
+/* ===================================================================================== */
+
+function renderTaskSettingsPage() {
+  $('#view').innerHTML = '<div class="view-fade settings-v497-page">' +
+    placeholderCard('⚙️', qvSettingsTabV497 === 'saves' ? 'Сохранения' : 'Настройки', 'Управление задачами, группами и сохранениями появится здесь.') +
+    actionHistoryPanelHtml() + '</div>';
+  bindActionHistoryPanel($('#view'));
+}
+
+/* ---- end of tasks and groups ---- */
+
+/* ===================================================================================== */
+/* 12b. Today view                                                                       */
+/* ===================================================================================== */
+
 function renderToday() {
   var day = dayProgress(todayKey());
   var ring = '<div class="ring ' + day.level.cls + '" style="--p:' + day.percent + '"><span>' + day.percent + '%</span></div>';
@@ -2396,24 +2420,28 @@ function renderToday() {
     : '<section class="card">' + guidedEmptyV154({ icon: '✅', title: 'Начните с одной задачи', text: 'Добавьте небольшое действие, которое хотите отмечать каждый день.', primary: 'Добавить задачу', action: 'tasks' }) + '</section>';
   $('#view').innerHTML = '<div class="view-fade">' + body + '</div>';
 }
+
+/* ---- end of today view ---- */
+
+/* ===================================================================================== */
+/* 12c. Month view                                                                       */
+/* ===================================================================================== */
+
 function renderMonth() {
   $('#view').innerHTML = '<div class="view-fade">' + placeholderCard('🗓️', 'Матрица месяца', 'Таблица задач по дням появится здесь.') + '</div>';
 }
-function renderAnalytics() {
-  $('#view').innerHTML = '<div class="view-fade">' + placeholderCard('📊', 'Аналитика', 'Графики и итоги по периодам появятся здесь.') + '</div>';
-}
+
+/* ---- end of month view ---- */
+
+/* ===================================================================================== */
+/* 12d. Goals                                                                            */
+/* ===================================================================================== */
+
 function renderGoals() {
   $('#view').innerHTML = '<div class="view-fade">' + placeholderCard('🎯', 'Цели', 'Карточки целей и их этапы появятся здесь.') + '</div>';
 }
-function renderWork() {
-  $('#view').innerHTML = '<div class="view-fade">' + placeholderCard('💰', 'Финансы', 'Доходы, расходы и бюджеты появятся здесь.') + '</div>';
-}
-function renderTaskSettingsPage() {
-  $('#view').innerHTML = '<div class="view-fade settings-v497-page">' +
-    placeholderCard('⚙️', qvSettingsTabV497 === 'saves' ? 'Сохранения' : 'Настройки', 'Управление задачами, группами и сохранениями появится здесь.') +
-    actionHistoryPanelHtml() + '</div>';
-  bindActionHistoryPanel($('#view'));
-}
+
+/* ---- end of goals ---- */
 
 /* ===================================================================================== */
 /* 13. PIN lock screen                                                                   */
