@@ -2350,6 +2350,7 @@ function bindGlobal() {
   if (pin) pin.addEventListener('click', function () { preparePinSupport(); });
   document.addEventListener('click', onNavigationClick, true);
   document.addEventListener('click', onEmptyStateAction, false);
+  installColorPickers();
   var close = document.getElementById('modalClose');
   if (close) close.addEventListener('click', closeModal);
   var cancel = document.getElementById('modalCancel');
@@ -2395,6 +2396,143 @@ function renderWork() {
 /* ===================================================================================== */
 /* 12a. Tasks and groups: colours, picker, groups, the tasks page                        */
 /* ===================================================================================== */
+
+/* Colour picker: one markup for every dialog and row. The palette is a list of buttons, so the
+   picker works from the keyboard as it does by mouse; the chosen key lives in a hidden input that
+   the dialogs and rows read and listen to. */
+function colorChoiceButtonsHtml(selected) {
+  return TASK_COLORS.map(function (entry) {
+    return '<button type="button" class="color-choice' + (entry.key === selected ? ' active' : '') + '" data-color-choice="' + entry.key + '"' +
+      ' title="' + escapeAttr(entry.label) + '" aria-label="' + escapeAttr(entry.label) + '" role="option" aria-selected="' + (entry.key === selected) + '"' +
+      ' style="--choice-color:' + entry.color + '"></button>';
+  }).join('');
+}
+function colorPickerMarkup(outerClasses, dataField, labelText, inputId, inputClass, selected) {
+  var key = normalizeTaskColor(selected);
+  var hex = taskColorHex(key);
+  var inputAttrs = (inputId ? ' id="' + escapeAttr(inputId) + '"' : '') + ' class="' + escapeAttr(inputClass) + '"';
+  return '<div class="' + outerClasses + '" data-color-field="' + escapeAttr(dataField) + '" data-picker-id="' + escapeAttr(uniqueId('colorfield')) + '"' +
+    ' style="--selected-color:' + hex + ';--task-color:' + hex + '">' +
+    (labelText ? '<label' + (inputId ? ' for="' + escapeAttr(inputId) + '"' : '') + '>' + escapeHtml(labelText) + '</label>' : '') +
+    '<button type="button" class="color-picker-toggle" aria-expanded="false" aria-haspopup="listbox" style="--selected-color:' + hex + '">' +
+    '<span class="color-select-swatch" aria-hidden="true" style="--selected-color:' + hex + '"></span>' +
+    '<b class="color-picker-label">' + escapeHtml(taskColorLabel(key)) + '</b><span class="color-picker-caret" aria-hidden="true">⌄</span></button>' +
+    '<input type="hidden"' + inputAttrs + ' value="' + key + '" data-color="' + key + '">' +
+    '<div class="color-palette collapsed" role="listbox" aria-label="Выбор цвета">' + colorChoiceButtonsHtml(key) + '</div></div>';
+}
+function colorPickerFieldHtml(options) {
+  var o = options || {};
+  var inputClass = o.inputClass || 'color-value-input';
+  var classes = 'field color-field color-picker-field' + (o.compact ? ' compact-color-picker' : '');
+  return colorPickerMarkup(classes, o.id || inputClass, o.label, o.id, inputClass, o.selected);
+}
+function colorSelectField(id, label, selected) {
+  return colorPickerFieldHtml({ id: id, label: label, selected: selected, inputClass: 'color-value-input' });
+}
+function inlineColorPickerHtml(inputClass, selected) {
+  return colorPickerMarkup('inline-color-select color-field color-picker-field compact-color-picker', inputClass, '', '', inputClass, selected);
+}
+
+function colorPickerInput(field) { return field ? field.querySelector('input[type="hidden"]') : null; }
+function syncColorPickerField(field) {
+  var input = colorPickerInput(field);
+  if (!input) return;
+  var key = normalizeTaskColor(input.value || input.getAttribute('data-color'));
+  var hex = taskColorHex(key);
+  input.value = key;
+  input.setAttribute('data-color', key);
+  field.style.setProperty('--selected-color', hex);
+  field.style.setProperty('--task-color', hex);
+  $$('.color-picker-toggle, .color-select-swatch', field).forEach(function (el) { el.style.setProperty('--selected-color', hex); });
+  var label = field.querySelector('.color-picker-label');
+  if (label) label.textContent = taskColorLabel(key);
+  $$('.color-choice', field).forEach(function (choice) {
+    var on = choice.getAttribute('data-color-choice') === key;
+    choice.classList.toggle('active', on);
+    choice.setAttribute('aria-selected', String(on));
+  });
+}
+function setColorPickerOpen(field, open) {
+  field.classList.toggle('open', open);
+  var toggle = field.querySelector('.color-picker-toggle');
+  if (toggle) toggle.setAttribute('aria-expanded', String(open));
+  var palette = field.querySelector('.color-palette');
+  if (palette) palette.classList.toggle('collapsed', !open);
+}
+function closeAllColorPickers(except) {
+  $$('.color-picker-field.open').forEach(function (field) { if (field !== except) setColorPickerOpen(field, false); });
+}
+function bindColorSelectPreview(target) {
+  var fields = typeof target === 'string' ? $$(target) : (target ? [target] : []);
+  fields.forEach(function (el) {
+    var field = el.classList && el.classList.contains('color-picker-field') ? el : (el.closest && el.closest('.color-picker-field'));
+    if (!field) return;
+    syncColorPickerField(field);
+    field.setAttribute('data-color-bound', '1');
+  });
+}
+function chooseColor(field, key) {
+  var input = colorPickerInput(field);
+  if (!input) return;
+  input.value = normalizeTaskColor(key);
+  input.setAttribute('data-color', input.value);
+  syncColorPickerField(field);
+  setColorPickerOpen(field, false);
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+  input.dispatchEvent(new Event('change', { bubbles: true }));
+}
+// Capture phase, so the rows and dialogs around a picker never see its clicks.
+function onColorPickerClick(event) {
+  var target = event.target && event.target.closest ? event.target : null;
+  var field = target && target.closest('.color-picker-field');
+  var toggle = target && target.closest('.color-picker-toggle');
+  var choice = target && target.closest('.color-choice[data-color-choice]');
+  if (field && (toggle || choice)) {
+    event.preventDefault();
+    event.stopPropagation();
+    if (toggle) {
+      var open = !field.classList.contains('open');
+      closeAllColorPickers(field);
+      setColorPickerOpen(field, open);
+      if (open) {
+        var active = field.querySelector('.color-choice.active') || field.querySelector('.color-choice');
+        if (active && event.detail === 0) active.focus();
+      }
+    } else {
+      chooseColor(field, choice.getAttribute('data-color-choice'));
+      var back = field.querySelector('.color-picker-toggle');
+      if (back) back.focus();
+    }
+    return;
+  }
+  if (!field) closeAllColorPickers(null);
+}
+// Arrow keys walk the open palette; Escape closes it and hands focus back to its toggle.
+function onColorPickerKey(event) {
+  var field = event.target && event.target.closest ? event.target.closest('.color-picker-field.open') : null;
+  if (!field) return;
+  if (event.key === 'Escape') {
+    event.preventDefault();
+    event.stopPropagation();
+    setColorPickerOpen(field, false);
+    var toggle = field.querySelector('.color-picker-toggle');
+    if (toggle) toggle.focus();
+    return;
+  }
+  var step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+  if (!step) return;
+  var choices = $$('.color-choice', field);
+  var at = choices.indexOf(document.activeElement);
+  var next = choices[(at < 0 ? 0 : at + step + choices.length) % choices.length];
+  if (next) { event.preventDefault(); next.focus(); }
+}
+function installColorPickers() {
+  if (installColorPickers.done) return;
+  installColorPickers.done = true;
+  document.addEventListener('click', onColorPickerClick, true);
+  document.addEventListener('keydown', onColorPickerKey, true);
+}
+installColorPickers.done = false;
 
 function renderTaskSettingsPage() {
   $('#view').innerHTML = '<div class="view-fade settings-v497-page">' +
