@@ -182,6 +182,7 @@ describe('layout and the day card', () => {
     assert.equal(text(row.querySelector('.pill')), '29% / 7д');
     const check = row.querySelector('.habit-left > button.check');
     assert.deepEqual([check.className, check.getAttribute('aria-pressed'), check.getAttribute('aria-label'), text(check)], ['check done', 'true', 'Снять', '✓']);
+    assert.equal(text(page.document.getElementById(check.getAttribute('aria-describedby'))), 'Зарядка', 'the tick names its task');
     const open = page.$('.habit-item[data-habit="r"] .check');
     assert.deepEqual([open.className, open.getAttribute('aria-pressed'), open.getAttribute('aria-label'), text(open)], ['check', 'false', 'Отметить', '']);
     assert.equal(text(page.$('.habit-item[data-habit="r"] .habit-meta')), 'Тело • вес 1 • бытовое');
@@ -305,6 +306,8 @@ describe('extra todos', () => {
     assert.deepEqual([open.getAttribute('aria-pressed'), open.getAttribute('aria-label'), text(open)], ['false', 'Готово', '']);
     const del = rows[0].querySelector('button.extra-delete');
     assert.deepEqual([text(del), del.getAttribute('aria-label'), del.title], ['×', 'Удалить', 'Удалить']);
+    assert.equal(text(page.document.getElementById(tick.getAttribute('aria-describedby'))), 'Аптека');
+    assert.equal(del.getAttribute('aria-describedby'), tick.getAttribute('aria-describedby'));
     page.close();
   });
 

@@ -2602,8 +2602,13 @@ function dayCardHtml(result) {
     '</div></div></section>';
 }
 
+// Ids that tie each tick to its row's title, so a screen reader says which task it ticks.
+var todayTitleSeq = 0;
+function nextTodayTitleId() { todayTitleSeq += 1; return 'qvTodayTitle' + todayTitleSeq; }
+
 function habitItem(task, day, rate) {
   var id = asText(task.id);
+  var titleId = nextTodayTitleId();
   var done = isDone(day, id);
   var percent = rate === undefined ? habitPercent(id, 7) : rate;
   var weight = normalizeWeight(task);
@@ -2611,9 +2616,9 @@ function habitItem(task, day, rate) {
   return '<div class="habit-item' + (done ? ' done' : '') + '" style="--task-color:' + taskColorHex(task.color) + '"' +
     ' data-habit="' + escapeAttr(id) + '" data-date="' + escapeAttr(day) + '">' +
     '<div class="habit-left">' +
-    '<button type="button" class="check' + (done ? ' done' : '') + '" aria-pressed="' + done + '" aria-label="' + label + '" title="' + label + '">' +
+    '<button type="button" class="check' + (done ? ' done' : '') + '" aria-pressed="' + done + '" aria-label="' + label + '" aria-describedby="' + titleId + '" title="' + label + '">' +
     (done ? '✓' : '') + '</button>' +
-    '<div class="habit-copy"><div class="habit-title">' + escapeHtml(task.title) + '</div>' +
+    '<div class="habit-copy"><div class="habit-title" id="' + titleId + '">' + escapeHtml(task.title) + '</div>' +
     '<div class="habit-meta">' + escapeHtml(task.category || 'Другое') + ' • вес ' + weight + ' • ' + escapeHtml(weightLabel(weight)) + '</div></div>' +
     '</div>' +
     '<span class="pill habit-rate ' + percentTone(percent) + '">' + percent + '% / 7д</span></div>';
@@ -2661,10 +2666,11 @@ function extraTodosPanel(day) {
   var list = items.length ? items.map(function (item) {
     var done = !!item.done;
     var label = done ? 'Снять' : 'Готово';
+    var titleId = nextTodayTitleId();
     return '<div class="extra-todo' + (done ? ' done' : '') + '" style="--task-color:' + taskColorHex(item.color) + '" data-id="' + escapeAttr(item.id) + '">' +
-      '<button type="button" class="extra-check' + (done ? ' done' : '') + '" aria-pressed="' + done + '" aria-label="' + label + '" title="' + label + '">' + (done ? '✓' : '') + '</button>' +
-      '<div class="extra-todo-main"><span class="extra-todo-title">' + escapeHtml(item.title) + '</span><small>разовое • вес ' + extraTodoWeight(item.weight) + '</small></div>' +
-      '<button type="button" class="extra-delete" aria-label="Удалить" title="Удалить">×</button></div>';
+      '<button type="button" class="extra-check' + (done ? ' done' : '') + '" aria-pressed="' + done + '" aria-label="' + label + '" aria-describedby="' + titleId + '" title="' + label + '">' + (done ? '✓' : '') + '</button>' +
+      '<div class="extra-todo-main"><span class="extra-todo-title" id="' + titleId + '">' + escapeHtml(item.title) + '</span><small>разовое • вес ' + extraTodoWeight(item.weight) + '</small></div>' +
+      '<button type="button" class="extra-delete" aria-label="Удалить" aria-describedby="' + titleId + '" title="Удалить">×</button></div>';
   }).join('') : '<div class="extra-empty">Доп. дел на сегодня нет</div>';
   return '<div class="extra-todos-v493 extra-todos-v497 extra-todos-v499" data-date="' + escapeAttr(key) + '"><div class="extra-todos-list">' + list + '</div></div>';
 }
