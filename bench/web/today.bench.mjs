@@ -1,7 +1,8 @@
 // Today view in Debian's Chromium on the heavy user's document (60 tasks × 3 years): drawing the
 // view, the whole shell render on Today, a tick from click to redrawn screen, and the focus list.
 // Each figure includes the style and layout work the browser does before it can paint (read
-// back through offsetHeight), because that is what the user waits for.
+// back through offsetHeight), because that is what the user waits for. On a loaded machine the
+// minimum is the steadiest of the three figures.
 //
 //   node bench/web/today.bench.mjs [--rounds N]
 //
@@ -18,7 +19,7 @@ const TARGET_RENDER_MS = 40;
 function summary(samples) {
   const sorted = [...samples].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return { median: at(0.5), p95: at(0.95), n: sorted.length };
+  return { median: at(0.5), p95: at(0.95), min: sorted[0], n: sorted.length };
 }
 const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
 
@@ -74,7 +75,7 @@ try {
   ];
   for (const [name, s, target] of rows) {
     const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
-    console.log(`${name.padEnd(42)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
+    console.log(`${name.padEnd(42)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}   min ${fmt(s.min).padStart(10)}${verdict}`);
   }
 } finally {
   await browser.close();
