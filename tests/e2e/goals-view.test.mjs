@@ -252,6 +252,8 @@ test('keyboard only: goals through the dialog, a step ticked by Space and by Ent
     await page.keyboard.type('Не сохранять');
     await page.keyboard.press('Escape');
     await page.waitForSelector('#modal:not([open])', { state: 'attached' });
+    // the shared dialog gets its own validation and look back
+    await page.waitForFunction(() => !document.getElementById('modalForm').noValidate && !document.getElementById('modal').hasAttribute('data-goal-kind'));
     assert.equal((await assertHostMatchesScreen(page)).length, 2);
   } finally {
     await app.stop();

@@ -462,6 +462,8 @@ describe('the goal dialog', () => {
     assert.equal(submit(), 'Укажи итоговую цель');
     assert.equal(page.state.goals.length, before, 'nothing stored');
     assert.ok(page.$('#modal').hasAttribute('open'));
+    assert.deepEqual([page.$('#goalTitle').value, page.$('#goalStart').value, page.$('#goalTarget').value, page.$('#modal').getAttribute('data-goal-kind')],
+      ['Марафон', '2024-06-10', '-4', 'counter'], 'the entered values stay');
     page.$('#goalStart').value = '';
     page.$('#goalDeadline').value = '2024-06-14';
     assert.equal(submit(), 'Дедлайн не может быть раньше старта', 'an empty start means today');

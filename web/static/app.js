@@ -3077,6 +3077,21 @@ function submitGoalDialog(editingId) {
   if (view === 'goals') focusInView('[data-goal-edit="' + goalCssValue(goal.id) + '"]');
 }
 var goalDialogValidation = { active: false, original: false };
+// The close event comes a task later; a goal dialog opened again meanwhile keeps its settings.
+function onGoalDialogClose() {
+  var modal = $('#modal');
+  var form = $('#modalForm');
+  if (!modal || (modal.classList.contains('goal-modal-v494') && isModalOpen(modal))) return;
+  if (form && goalDialogValidation.active) form.noValidate = goalDialogValidation.original;
+  goalDialogValidation.active = false;
+  modal.removeAttribute('data-goal-kind');
+}
+function installGoalDialogClose(modal) {
+  if (installGoalDialogClose.done) return;
+  installGoalDialogClose.done = true;
+  modal.addEventListener('close', onGoalDialogClose);
+}
+installGoalDialogClose.done = false;
 
 function openGoalModal(id) {
   var modal = $('#modal');
@@ -3115,13 +3130,9 @@ function openGoalModal(id) {
   if (!goalDialogValidation.active) {
     goalDialogValidation.active = true;
     goalDialogValidation.original = form.noValidate;
-    modal.addEventListener('close', function restore() {
-      modal.removeEventListener('close', restore);
-      goalDialogValidation.active = false;
-      form.noValidate = goalDialogValidation.original;
-    });
   }
   form.noValidate = true;
+  installGoalDialogClose(modal);
   form.onsubmit = function (event) {
     if (event) event.preventDefault();
     submitGoalDialog(goal ? goalId : '');
