@@ -2741,8 +2741,8 @@ function milestonesToText(steps) {
 
 /* ---- the Goals view ---- */
 
-function goalsSummary() {
-  var percents = goalList().filter(Boolean).map(function (g) { return goalProgress(g).percent; });
+function goalsSummary(progressList) {
+  var percents = progressList.map(function (p) { return p.percent; });
   var sum = percents.reduce(function (a, b) { return a + b; }, 0);
   var completed = percents.filter(function (p) { return p >= 100; }).length;
   return {
@@ -2775,10 +2775,11 @@ function goalsEmptyHtml() {
 }
 function stripMarkupTags(text) { return asText(text).replace(/<\/?[a-z][^>]*>/gi, ''); }
 
-function goalCard(goal) {
+// `known` is the goal's progress when the caller has computed it already.
+function goalCard(goal, known) {
   var g = goal || {};
   var id = asText(g.id);
-  var progress = goalProgress(g);
+  var progress = known && typeof known.percent === 'number' ? known : goalProgress(g);
   var percent = progress.percent;
   var closed = percent >= 100;
   var steps = (Array.isArray(g.milestones) ? g.milestones : []).filter(Boolean);
@@ -2821,8 +2822,10 @@ function renderGoals() {
   var box = $('#view');
   if (!box) return;
   var goals = goalList().filter(Boolean);
-  box.innerHTML = '<section class="goals-v420 goals-v422 goals-v431">' + goalsHeroHtml(goalsSummary()) +
-    '<div class="goals-v420-list goals-v422-list">' + (goals.length ? goals.map(goalCard).join('') : goalsEmptyHtml()) + '</div></section>';
+  var progressList = goals.map(goalProgress);
+  var cards = goals.map(function (goal, i) { return goalCard(goal, progressList[i]); }).join('');
+  box.innerHTML = '<section class="goals-v420 goals-v422 goals-v431">' + goalsHeroHtml(goalsSummary(progressList)) +
+    '<div class="goals-v420-list goals-v422-list">' + (goals.length ? cards : goalsEmptyHtml()) + '</div></section>';
   // The create buttons are routed by release-v103.js in the capture phase, which stops the
   // click; these listeners only act when that router is missing.
   $$('[data-goal-create]', box).forEach(function (button) {
