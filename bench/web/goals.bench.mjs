@@ -77,10 +77,25 @@ try {
     };
   }, ROUNDS);
 
+  // Wall times stretch with the machine's load; the renderer's thread time does not, so the
+  // render is also reported as main-thread CPU time per render (Chromium's thread-tick metrics).
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const cpu = [];
+  for (let i = 0; i < ROUNDS; i++) {
+    const before = await metric();
+    await page.evaluate(() => { renderGoals(); void document.getElementById('view').offsetHeight; });
+    const after = await metric();
+    cpu.push((after.TaskDuration - before.TaskDuration) * 1000);
+    if (process.env.QV_BENCH_PARTS) console.log(['ScriptDuration', 'RecalcStyleDuration', 'LayoutDuration', 'TaskDuration'].map((k) => k + ' ' + ((after[k] - before[k]) * 1000).toFixed(1)).join('  '));
+  }
+
   const load = os.loadavg().map((x) => x.toFixed(1)).join(' / ');
   console.log(`\n== Goals, 60 tasks × 3 years, ${r.goals} goals (${r.kinds}), ${r.cards} cards; load average ${load} on ${os.cpus().length} cores`);
   const rows = [
     ['renderGoals() + layout', summary(r.renderGoals), TARGET_RENDER_MS],
+    ['  the same, main-thread CPU time', summary(cpu), TARGET_RENDER_MS],
     ['render() of the Goals view + layout', summary(r.render)],
     ['goalRisks()', summary(r.risks)],
     ['open and close the goal dialog', summary(r.dialog)],

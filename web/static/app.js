@@ -2617,11 +2617,14 @@ function goalStreakCount(goal) {
   if (from < tracker) from = tracker;
   var today = todayKey();
   var count = 0;
-  Object.keys(state.checks).forEach(function (day) {
-    if (day < from || day > today || !validDate(day)) return;
-    var ticks = state.checks[day];
-    if (ticks && hasOwn(ticks, id) && ticks[id]) count++;
-  });
+  var checks = state.checks;
+  var keys = Object.keys(checks);
+  for (var i = 0; i < keys.length; i++) {
+    var day = keys[i];
+    if (day < from || day > today) continue;
+    var ticks = checks[day];
+    if (ticks && hasOwn(ticks, id) && ticks[id] && validDate(day)) count++;
+  }
   return count;
 }
 
@@ -2773,6 +2776,18 @@ function goalsEmptyHtml() {
     }).join('') + '</ol>' +
     '<div class="guided-empty-actions-v154"><button type="button" class="primary" data-goal-create>Создать первую цель</button></div></div>';
 }
+// The locale's date formatter is costly to build; a card's deadline text is kept per locale.
+var goalDateTexts = new Map();
+function goalDateText(day) {
+  var key = currentLocale() + '|' + day;
+  var text = goalDateTexts.get(key);
+  if (text === undefined) {
+    if (goalDateTexts.size > 500) goalDateTexts.clear();
+    text = formatDateShort(day);
+    goalDateTexts.set(key, text);
+  }
+  return text;
+}
 function stripMarkupTags(text) { return asText(text).replace(/<\/?[a-z][^>]*>/gi, ''); }
 
 // `known` is the goal's progress when the caller has computed it already.
@@ -2784,7 +2799,7 @@ function goalCard(goal, known) {
   var closed = percent >= 100;
   var steps = (Array.isArray(g.milestones) ? g.milestones : []).filter(Boolean);
   var doneSteps = steps.filter(function (s) { return s.done; }).length;
-  var deadline = validDate(g.deadline) ? formatDateShort(g.deadline) : 'Без дедлайна';
+  var deadline = validDate(g.deadline) ? goalDateText(g.deadline) : 'Без дедлайна';
   var plan;
   if (steps.length) {
     plan = '<div class="goal-plan-head-v159"><b>Этапы</b><span>' + doneSteps + ' из ' + steps.length + '</span></div>' +
