@@ -88,7 +88,7 @@ try {
     await page.evaluate(() => { renderGoals(); void document.getElementById('view').offsetHeight; });
     const after = await metric();
     cpu.push((after.TaskDuration - before.TaskDuration) * 1000);
-    if (process.env.QV_BENCH_PARTS) console.log(['ScriptDuration', 'RecalcStyleDuration', 'LayoutDuration', 'TaskDuration'].map((k) => k + ' ' + ((after[k] - before[k]) * 1000).toFixed(1)).join('  '));
+    if (process.env.QV_BENCH_DETAIL) console.log(['ScriptDuration', 'RecalcStyleDuration', 'LayoutDuration', 'TaskDuration'].map((k) => k + ' ' + ((after[k] - before[k]) * 1000).toFixed(1)).join('  '));
   }
 
   const load = os.loadavg().map((x) => x.toFixed(1)).join(' / ');

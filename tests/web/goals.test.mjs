@@ -221,7 +221,7 @@ describe('automatic goal colour', () => {
 });
 
 describe('the Goals view', () => {
-  test('hero figures, cards in stored order and their parts', async () => {
+  test('hero figures, cards in stored order and what each card shows', async () => {
     const doc = smallDocument({
       goals: [
         goal('g1', { title: 'Книга <b>', kind: 'milestones', target: 4, unit: 'этапов', deadline: '2024-07-01', color: 'rose',
