@@ -323,6 +323,25 @@ describe('ticking steps, deleting and the create router', () => {
     page.close();
   });
 
+  test('ids with quotes and angle brackets stay data: steps tick, edit and delete find their goal', async () => {
+    const odd = 'g"<1>\'';
+    const doc = smallDocument({ goals: [goal(odd, { title: 'Странная', kind: 'milestones', target: 1, milestones: [{ id: 's"1\'<', title: 'Шаг', done: false }] })] });
+    const page = await openPage({ stored: doc, settle: 1000 });
+    page.click('#nav [data-view="goals"]');
+    const step = page.$('.milestone');
+    assert.equal(step.dataset.goal, odd);
+    step.focus();
+    page.click(step);
+    assert.equal(page.state.goals[0].milestones[0].done, true);
+    assert.equal(page.document.activeElement && page.document.activeElement.dataset.ms, 's"1\'<', 'focus comes back to the step');
+    page.click(page.$('[data-goal-edit]'));
+    assert.equal(page.$('#goalTitle').value, 'Странная');
+    page.window.closeModal();
+    page.click(page.$('[data-goal-delete]'));
+    assert.equal(page.$('#modalBody p').textContent, 'Точно удалить цель «Странная»? Это действие нельзя отменить.');
+    page.close();
+  });
+
   test('deleting asks first, then removes the goal and saves at once', async () => {
     const page = await openPage({ stored: smallDocument({ goals: [goal('g1', { title: 'Первая' }), goal('g2', { title: 'Вторая' })] }), settle: 4000 });
     page.click('#nav [data-view="goals"]');
