@@ -190,8 +190,10 @@ describe('dialog, toasts and markup helpers', () => {
     assert.equal(card.querySelector('p').textContent, '"y"');
     assert.equal(card.querySelector('button[data-empty-action="goal"]').textContent, 'Добавить <b>');
     assert.equal(card.querySelector('.guided-empty-actions-v154 span').textContent, 'или позже');
+    // With no task at all, the "tasks" action opens the quick task dialog.
     page.click('#view [data-empty-action="tasks"]');
-    assert.equal(page.window.view, 'tasks');
+    assert.ok(page.$('#modal').classList.contains('quick-task-modal-v157'));
+    assert.ok(page.$('#quickTaskTitleV157'));
     page.close();
   });
 

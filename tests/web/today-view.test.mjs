@@ -486,15 +486,13 @@ describe('quick task dialog', () => {
     page.close();
   });
 
-  test('a colour chosen in the dialog goes to the task and into the line of defaults', async () => {
+  test('the dialog offers no colour choice: a quick task always takes the default colour', async () => {
     const page = await openPage({ stored: smallDocument(), settle: 1000 });
     page.window.openQuickTaskV155();
-    page.click('#modalBody .color-picker-toggle');
-    page.click('#modalBody .color-choice[data-color-choice="lagoon"]');
-    assert.equal(text(page.$('.quick-task-color-chip-v157')), '● Лагуна');
+    assert.equal(page.$('#modalBody .color-picker-field'), null);
     page.$('#quickTaskTitleV157').value = 'Плавание';
     submit(page);
-    assert.equal(page.window.state.habits.at(-1).color, 'lagoon');
+    assert.equal(page.window.state.habits.at(-1).color, 'default');
     page.close();
   });
 

@@ -2814,7 +2814,6 @@ function quickTaskBodyHtml() {
     '<input id="quickTaskTitleV157" type="text" required autocomplete="off" placeholder="Например: читать 20 минут"></div>' +
     '<div class="quick-task-defaults-v157"><span class="pill">📁 Другое</span><span class="pill">● Обычная</span>' +
     '<span class="pill quick-task-color-chip-v157" style="--task-color:' + taskColorHex('default') + '">● Стандартный цвет</span></div>' +
-    colorPickerFieldHtml({ id: 'quickTaskColorV157', label: 'Цвет', selected: 'default', compact: true }) +
     '<button type="button" class="ghost quick-task-full-v157">Открыть полную настройку</button>' +
     '</div>';
 }
@@ -2852,14 +2851,6 @@ function openQuickTaskV155() {
   submit.className = 'primary';
   $('#modalCancel').textContent = 'Отмена';
   var field = $('#quickTaskTitleV157');
-  var colorInput = $('#quickTaskColorV157');
-  var chip = $('.quick-task-color-chip-v157');
-  bindColorSelectPreview(colorInput);
-  colorInput.addEventListener('change', function () {
-    var key = normalizeTaskColor(colorInput.value);
-    chip.textContent = '● ' + (key === 'default' ? 'Стандартный цвет' : taskColorLabel(key));
-    chip.style.setProperty('--task-color', taskColorHex(key));
-  });
   // An empty field stops the form before submit; the toast explains it instead of the browser.
   field.addEventListener('invalid', function (event) {
     event.preventDefault();
@@ -2897,7 +2888,7 @@ function openQuickTaskV155() {
     var category = ensureGroup('Другое');
     state.habits.push({
       id: uniqueId('habit'), title: title, category: category, weight: 2,
-      color: normalizeTaskColor(colorInput.value), startDate: todayKey(), createdAt: new Date().toISOString(), active: true
+      color: 'default', startDate: todayKey(), createdAt: new Date().toISOString(), active: true
     });
     closeQuickTask();
     saveImmediately('task-add');
