@@ -137,12 +137,19 @@ export function request(url, { method = 'GET', headers = {}, body } = {}) {
 }
 
 // Spawns the host and waits for "server ready at <url>"; returns the run with its base URL.
+// A reused home keeps the lines of earlier runs, so waits count lines and addresses come from
+// the last ready line.
+const readyLines = (text) => [...text.matchAll(/server ready at (http:\/\/\S+)/g)];
+const lastBaseURL = (text) => readyLines(text).at(-1)[1];
+const countOf = (text, needle) => text.split(needle).length - 1;
+
 // credentials() waits for the stand-in browser and returns { token, cookie }; api(path, init)
 // sends one request to the host with the token header (see request()).
 export async function startHost(options = {}) {
+  const before = options.home ? readyLines(startupLog(options.home)).length : 0;
   const run = spawnHost(options);
-  const log = await waitForLog(run.home, (text) => /server ready at (http:\/\/\S+)/.test(text), 10000, run.child);
-  run.baseURL = log.match(/server ready at (http:\/\/\S+)/)[1];
+  const log = await waitForLog(run.home, (text) => readyLines(text).length > before, 10000, run.child);
+  run.baseURL = lastBaseURL(log);
   run.credentials = async (timeoutMs = 10000) => {
     const report = path.join(run.home, 'stand-in-browser.json');
     const deadline = Date.now() + timeoutMs;
@@ -195,6 +202,7 @@ async function waitFor(what, probe, timeoutMs) {
 // here are generous so that only a real failure fails a test.
 export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 40000 } = {}) {
   const { chromium } = await import('playwright-core');
+  const confirmedBefore = countOf(startupLog(home), 'UI window confirmed');
   const run = spawnHost({
     home,
     env: { QUORVEL_BROWSER: chromiumPath, QUORVEL_BROWSER_EXTRA_ARGS: chromiumArguments({ headless }), ...env },
@@ -210,8 +218,8 @@ export async function startApp({ home = makeHome(), env = {}, headless = true, t
     rmSync(home, { recursive: true, force: true });
   };
   try {
-    const log = await waitForLog(home, (text) => text.includes('UI window confirmed'), timeoutMs, run.child);
-    app.baseURL = log.match(/server ready at (http:\/\/\S+)/)[1];
+    const log = await waitForLog(home, (text) => countOf(text, 'UI window confirmed') > confirmedBefore, timeoutMs, run.child);
+    app.baseURL = lastBaseURL(log);
     app.profile = await waitFor('the browser profile', () => profileFolders(home)[0], 10000);
     const port = await waitFor('the debugging port', () => {
       const file = path.join(app.profile, 'DevToolsActivePort');
