@@ -1,13 +1,12 @@
 #include "shell_integration.h"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/autostart.h"
 #include "platform/environment.h"
 #include "platform/notifications.h"
 #include "platform/open_folder.h"
+#include "platform/durable_file.h"
 #include "storage/protected_file.h"
 #include "text.h"
 
@@ -22,18 +21,9 @@ bool isExistingFile(const std::filesystem::path& path) {
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-std::optional<std::string> readBytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return bytes.str();
-}
-
 // The taskbar copy is a plain copy of the menu link's bytes; every failure is ignored.
 void copyToTaskbar(const std::filesystem::path& menuLink, const std::filesystem::path& taskbarLink) {
-    const auto bytes = readBytes(menuLink);
+    const auto bytes = platform::readWholeFile(menuLink);
     if (!bytes) return;
     std::error_code ignored;
     std::filesystem::create_directories(taskbarLink.parent_path(), ignored);

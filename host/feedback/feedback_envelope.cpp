@@ -2,12 +2,11 @@
 #include "feedback.h"
 
 #include <array>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "../platform/random.h"
+#include "../platform/durable_file.h"
 #include "../storage/protected_file.h"
 #include "../text.h"
 #include "../version.h"
@@ -39,15 +38,6 @@ bool isClientId(std::string_view text) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     }
     return true;
-}
-
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return content.str();
 }
 
 // Two first reports at the same moment would otherwise each make and store a different id.
@@ -112,7 +102,7 @@ std::string newTicketID(Instant now) {
 Result<std::string> feedbackClientID(const std::filesystem::path& dataDir) {
     std::lock_guard lock(clientIdMutex);
     const auto path = dataDir / "feedback-client-id.dat";
-    if (const auto stored = readSmallFile(path)) {
+    if (const auto stored = platform::readWholeFile(path)) {
         if (std::string id = trimSpace(*stored); isClientId(id)) return id;
     }
     auto bytes = platform::randomBytes(kClientIdLength / 2);

@@ -3,13 +3,12 @@
 #include "feedback.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "../platform/environment.h"
 #include "../platform/https_client.h"
+#include "../platform/durable_file.h"
 #include "../storage/protected_file.h"
 #include "../text.h"
 
@@ -105,15 +104,6 @@ Status ensurePrivateFolder(const std::filesystem::path& folder) {
     return {};
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return content.str();
-}
-
 // The queue's files in name order: plain entries whose name ends in ".json" in any letter case.
 std::vector<std::filesystem::path> pendingFiles(const std::filesystem::path& pendingDir) {
     std::vector<std::filesystem::path> files;
@@ -177,7 +167,7 @@ Status relayFeedback(const FeedbackEnvelope& envelope, const RelayTarget& target
 
 void retryPendingFeedback(const std::filesystem::path& feedbackDir, const RelayTarget& target) {
     for (const auto& file : pendingFiles(feedbackDir / "Pending")) {
-        const auto text = readWholeFile(file);
+        const auto text = platform::readWholeFile(file);
         if (!text) continue;
         const auto envelope = parseFeedbackEnvelope(*text);
         if (!envelope || envelope->ticket.empty()) continue;

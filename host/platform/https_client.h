@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "../error.h"
@@ -31,5 +32,9 @@ struct HttpPostRequest {
 // POSIX: cpp-httplib with OpenSSL and the system bundle /etc/ssl/certs/ca-certificates.crt
 // (OpenSSL's default paths where that file is missing). Windows: WinHTTP with the system proxy.
 [[nodiscard]] Result<int> httpPost(const HttpPostRequest& request);
+
+// Runs `exchange` on a thread of its own and waits at most `request.timeout` for its result; the
+// error after that names the request. Shared by both systems' httpPost.
+[[nodiscard]] Result<int> postWithinLimit(const HttpPostRequest& request, std::function<Result<int>()> exchange);
 
 } // namespace quorvel::platform

@@ -7,12 +7,8 @@
 #include <arpa/inet.h>
 #include <pthread.h>
 
-#include <condition_variable>
 #include <csignal>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace quorvel::platform {
 namespace {
@@ -86,37 +82,15 @@ void blockBrokenPipeSignal() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-struct PendingPost {
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::optional<Result<int>> result;
-};
-
 } // namespace
 
 Result<int> httpPost(const HttpPostRequest& request) {
     auto client = makeClient(request);
     if (!client) return std::unexpected(client.error());
-    // The exchange runs on its own thread so that the limit also covers the name lookup, which
-    // httplib cannot time out. The thread keeps what it uses alive after an early return.
-    auto pending = std::make_shared<PendingPost>();
-    try {
-        std::thread([pending, client = std::move(*client), request] {
-            blockBrokenPipeSignal();
-            auto result = send(*client, request);
-            std::lock_guard lock(pending->mutex);
-            pending->result = std::move(result);
-            pending->finished.notify_all();
-        }).detach();
-    } catch (const std::system_error& error) {
-        return fail(std::string("start relay thread: ") + error.what());
-    }
-    std::unique_lock lock(pending->mutex);
-    if (!pending->finished.wait_for(lock, request.timeout, [&] { return pending->result.has_value(); })) {
-        return fail("POST " + request.scheme + "://" + request.host + ":" + std::to_string(request.port) +
-                    request.target + ": no answer within " + std::to_string(request.timeout.count()) + " ms");
-    }
-    return std::move(*pending->result);
+    return postWithinLimit(request, [client = std::move(*client), request] {
+        blockBrokenPipeSignal();
+        return send(*client, request);
+    });
 }
 
 } // namespace quorvel::platform

@@ -26,16 +26,6 @@ Error lockError(const std::filesystem::path& path, int code) {
 
 } // namespace
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        native_ = std::exchange(other.native_, kNone);
-    }
-    return *this;
-}
-
 void InstanceLock::release() {
     // Closing the only descriptor drops the flock; the file stays, so a waiting start never races
     // against its removal.

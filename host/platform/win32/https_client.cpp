@@ -4,11 +4,7 @@
 
 #include <winhttp.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace quorvel::platform {
 namespace {
@@ -94,36 +90,13 @@ Result<int> send(const HttpPostRequest& request) {
     return static_cast<int>(status);
 }
 
-struct PendingPost {
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::optional<Result<int>> result;
-};
-
 } // namespace
 
 Result<int> httpPost(const HttpPostRequest& request) {
     if (request.scheme != "https" && request.scheme != "http") return fail("unsupported scheme \"" + request.scheme + "\"");
     if (!request.trustedCertificates.empty()) return fail("a private trust store is not supported on Windows");
-    // WinHTTP's limits apply per phase; the thread lets one limit cover the whole exchange. It keeps
-    // what it uses alive after an early return and ends by WinHTTP's own limits.
-    auto pending = std::make_shared<PendingPost>();
-    try {
-        std::thread([pending, request] {
-            auto result = send(request);
-            std::lock_guard lock(pending->mutex);
-            pending->result = std::move(result);
-            pending->finished.notify_all();
-        }).detach();
-    } catch (const std::system_error& error) {
-        return fail(std::string("start relay thread: ") + error.what());
-    }
-    std::unique_lock lock(pending->mutex);
-    if (!pending->finished.wait_for(lock, request.timeout, [&] { return pending->result.has_value(); })) {
-        return fail("POST " + request.scheme + "://" + request.host + ":" + std::to_string(request.port) +
-                    request.target + ": no answer within " + std::to_string(request.timeout.count()) + " ms");
-    }
-    return std::move(*pending->result);
+    // WinHTTP's limits apply per phase; the shared wait gives the whole exchange one limit.
+    return postWithinLimit(request, [request] { return send(request); });
 }
 
 } // namespace quorvel::platform

@@ -17,16 +17,6 @@ void closeHandle(HANDLE handle) {
 
 } // namespace
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        native_ = std::exchange(other.native_, kNone);
-    }
-    return *this;
-}
-
 void InstanceLock::release() {
     if (native_ != kNone) closeHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(std::exchange(native_, kNone))));
 }
