@@ -201,8 +201,22 @@ describe('tasks page against the real host', () => {
     const rows = await page.$$eval('.task-settings-group[data-group="Учёба"] .task-row', (els) => els.map((r) => [
       r.querySelector('.task-title-input').value, r.querySelector('.task-weight-input').value]));
     assert.deepEqual(rows, [['Конспект', '5'], ['Словарь', '2'], ['Повторение', '1']]);
+
+    // Rename the group by typing and leaving the field with Tab: the focus lands on the row's next
+    // control, which the redraw keeps.
+    await tabTo('.group-name-input');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('Учёба и книги');
+    await page.keyboard.press('Tab');
+    await page.waitForSelector('#groupsV40List .group-settings-row[data-group="Учёба и книги"]');
+    assert.equal(await page.evaluate(() => {
+      const el = document.activeElement;
+      return el.classList.contains('group-down') && el.closest('.group-settings-row').dataset.group;
+    }), 'Учёба и книги');
+    assert.equal(await toastText(), 'Группа переименована');
     const screen = await assertStoredMatchesScreen();
-    assert.deepEqual(screen.groups, ['Учёба', 'Спорт']);
+    assert.deepEqual(screen.groups, ['Учёба и книги', 'Спорт']);
+    assert.equal(screen.tasks.filter((task) => task.category === 'Учёба и книги').length, 3);
     assert.deepEqual(screen.stats, [6, 2, 16]);
   });
 

@@ -391,6 +391,24 @@ describe('tasks page: editing rows', () => {
     page.close();
   });
 
+  test('rows and groups that no longer exist do nothing', async () => {
+    const page = await tasksPage();
+    const row = rowOf(page, 'habit_a');
+    page.eval(`state.habits.shift();`);
+    const before = JSON.stringify(page.state);
+    page.click(row.querySelector('.task-delete'));
+    page.click(row.querySelector('.task-disable'));
+    page.type(row.querySelector('.task-title-input'), 'Призрак');
+    change(page, row.querySelector('.task-weight-input'), '5');
+    assert.equal(page.$('#modal').open, false);
+    page.window.deleteGroup('Нет такой');
+    page.window.renameGroup('Нет такой', 'Новая');
+    page.window.moveGroup('Нет такой', 1);
+    assert.equal(page.$('#modal').open, false);
+    assert.equal(JSON.stringify(page.state), before);
+    page.close();
+  });
+
   test('cancelling the deletion keeps everything', async () => {
     const page = await tasksPage();
     page.click(rowOf(page, 'habit_a').querySelector('.task-delete'));
@@ -433,6 +451,7 @@ describe('tasks page: groups', () => {
     const page = await tasksPage(doc);
     const input = groupRow(page, 'Спорт').querySelector('.group-name-input');
     change(page, input, '  Тело ');
+    await page.tick(1); // leaving the field commits once the focus has landed
     assert.equal(page.$('#toast').textContent, 'Группа переименована');
     assert.deepEqual(plain(page.state.settings.groupOrder), ['Утро', 'Тело']);
     assert.deepEqual(plain(page.state.habits).map((h) => h.category), ['Утро', 'Тело', 'Тело', 'Тело', 'Тело']);
@@ -450,14 +469,21 @@ describe('tasks page: groups', () => {
     const page = await tasksPage(doc);
     for (const name of ['Другое', '   ', 'доп']) {
       change(page, groupRow(page, 'Другое').querySelector('.group-name-input'), name);
+      await page.tick(1);
       assert.deepEqual(plain(page.state.settings.groupOrder), ['Утро', 'Тело', 'Другое'], name);
       assert.equal(groupRow(page, 'Другое').querySelector('.group-name-input').value, 'Другое', 'the field shows the kept name');
     }
     assert.equal(page.$('#toast').textContent, 'Название «доп» занято доп. задачами');
     page.state.habits[3].category = '';
-    change(page, groupRow(page, 'Другое').querySelector('.group-name-input'), 'Разное');
+    const field = groupRow(page, 'Другое').querySelector('.group-name-input');
+    field.focus();
+    field.value = 'Разное';
+    key(page, field, 'Enter');
     assert.equal(page.state.habits[3].category, 'Разное');
     assert.deepEqual(plain(page.state.settings.groupOrder), ['Утро', 'Тело', 'Разное']);
+    assert.equal(page.document.activeElement, groupRow(page, 'Разное').querySelector('.group-name-input'), 'Enter keeps the focus in the renamed field');
+    await page.tick(1);
+    assert.equal(page.$('#toast').textContent, 'Группа переименована');
     page.close();
   });
 

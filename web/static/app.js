@@ -2828,7 +2828,7 @@ function bindTaskSettingsPage(page) {
     if (id === 'pageNewTaskTitle') { event.preventDefault(); addTaskFromPage(); }
     else if (id === 'newGroupName') { event.preventDefault(); addGroupFromPage(); }
     else if (id === 'settingsExtraTitle') { event.preventDefault(); addExtraFromPage(); }
-    else if (event.target.classList.contains('group-name-input')) { event.preventDefault(); event.target.blur(); }
+    else if (event.target.classList.contains('group-name-input')) { event.preventDefault(); commitGroupRename(event.target, true); }
   });
   bindColorSelectPreview(page);
 }
@@ -2918,10 +2918,24 @@ function onTaskPageChange(event) {
     }
     return;
   }
-  if (el.classList.contains('group-name-input')) {
-    var row = rowOf(el, '.group-settings-row');
-    if (row) keepingFocus(function () { renameGroup(row.getAttribute('data-group'), el.value.trim()); }, ['group-name-input']);
-  }
+  if (el.classList.contains('group-name-input')) commitGroupRename(el, false);
+}
+/* A group name is committed by Enter (the focus stays in the renamed field) or by leaving the
+   field; then the redraw waits until the focus has landed, and keeps it on the same control of
+   whichever row it went to. */
+function commitGroupRename(input, fromEnter) {
+  var row = rowOf(input, '.group-settings-row');
+  if (!row || row.getAttribute('data-committed') === '1') return;
+  row.setAttribute('data-committed', '1');
+  var from = row.getAttribute('data-group');
+  var to = input.value.trim();
+  var run = function () {
+    var key = fromEnter ? { attr: 'data-group', value: from, control: 'group-name-input' } : focusedControlKey();
+    renameGroup(from, to);
+    if (key && key.attr === 'data-group' && key.value === from && to && allGroupNames().indexOf(to) >= 0) key.value = to;
+    restoreFocus(key, ['group-name-input']);
+  };
+  if (fromEnter) run(); else setTimeout(run, 0);
 }
 
 /* ---- Page actions ---- */
@@ -3080,7 +3094,7 @@ installTaskRestore();
 function renameGroup(oldName, newName) {
   var from = asText(oldName).trim();
   var to = asText(newName).trim();
-  if (!state || !from || !to || to === from) { render(); return; }
+  if (!state || !from || !to || to === from || allGroupNames().indexOf(from) < 0) { render(); return; }
   if (isExtraGroupName(to)) { showToast(EXTRA_GROUP_TAKEN); render(); return; }
   if (!isPlainObject(state.settings)) state.settings = {};
   var order = Array.isArray(state.settings.groupOrder) ? state.settings.groupOrder : [];
@@ -3108,7 +3122,7 @@ function moveGroup(name, direction) {
 }
 function deleteGroup(name) {
   var group = asText(name).trim();
-  if (!state || !group) return;
+  if (!state || !group || allGroupNames().indexOf(group) < 0) return;
   var tasksOf = function () { return habitList().filter(function (task) { return task && (asText(task.category).trim() || 'Другое') === group; }); };
   var count = tasksOf().length;
   var fallback = group === 'Другое' ? 'Без группы' : 'Другое';
