@@ -2649,10 +2649,10 @@ function pauseBadgeHtml() {
   return '<span class="pause-state-v126" title="Задача не участвует в расчётах">⏸ На паузе</span>';
 }
 // One task row. `hidden` rows (under "Скрытые задачи") offer "Вернуть" instead of the toggle.
-function taskRowHtml(task, hidden) {
+function taskRowHtml(task, hidden, groupNames) {
   var paused = isTaskPausedToday(task);
   var category = task.category || 'Другое';
-  var groups = withFallbackGroup(allGroupNames(), [category, 'Другое']);
+  var groups = withFallbackGroup(groupNames || allGroupNames(), [category, 'Другое']);
   var actions = hidden
     ? '<button type="button" class="ghost task-restore">Вернуть</button><button type="button" class="danger task-delete">Удалить</button>'
     : '<button type="button" class="ghost task-disable" title="' + (paused ? 'Включить' : 'Выключить') + '">' + (paused ? 'Вкл.' : 'Выкл.') + '</button>' +
@@ -2670,12 +2670,13 @@ function taskListHtml() {
   var counted = activeHabits();
   if (!counted.length) return '<div id="tasksV40List" class="tasks-v40-list"><div class="empty">Задач пока нет</div></div>';
   var groups = groupHabits(counted);
+  var names = allGroupNames();
   var html = orderedGroups(Object.keys(groups)).map(function (name) {
     var tasks = groups[name];
     return '<div class="task-settings-group" data-group="' + escapeAttr(name) + '">' +
       '<div class="group-title"><span class="group-icon" aria-hidden="true">' + escapeHtml(catIcon(name)) + '</span>' +
       '<b>' + escapeHtml(name) + '</b><span class="pill">' + tasks.length + '</span></div>' +
-      tasks.map(function (task) { return taskRowHtml(task, false); }).join('') + '</div>';
+      tasks.map(function (task) { return taskRowHtml(task, false, names); }).join('') + '</div>';
   }).join('');
   return '<div id="tasksV40List" class="tasks-v40-list">' + html + '</div>';
 }
@@ -2712,8 +2713,9 @@ function extraSettingsHtml() {
 function hiddenTasksHtml() {
   var hidden = habitList().filter(isTaskHidden);
   if (!hidden.length) return '';
+  var names = allGroupNames();
   return '<details class="hidden-tasks"' + (taskSettingsUi.hiddenOpen ? ' open' : '') + '><summary>Скрытые задачи: ' + hidden.length + '</summary>' +
-    '<div class="hidden-tasks-list">' + hidden.map(function (task) { return taskRowHtml(task, true); }).join('') + '</div></details>';
+    '<div class="hidden-tasks-list">' + hidden.map(function (task) { return taskRowHtml(task, true, names); }).join('') + '</div></details>';
 }
 function groupsCardHtml() {
   var names = allGroupNames();
