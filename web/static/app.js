@@ -2639,7 +2639,7 @@ function newTaskBoxHtml() {
   var groups = withFallbackGroup(allGroupNames(), ['Другое']);
   return '<div class="new-task-box wide v40-new-task">' +
     '<div class="field new-task-title"><label for="pageNewTaskTitle">Новая задача</label>' +
-    '<input id="pageNewTaskTitle" type="text" placeholder="Например: учёба" autocomplete="off" maxlength="200"></div>' +
+    '<input id="pageNewTaskTitle" type="text" placeholder="Например: учёба" autocomplete="off"></div>' +
     '<div class="field"><label for="pageNewTaskGroup">Группа</label><select id="pageNewTaskGroup">' + groupOptionsHtml(groups, groups[0]) + '</select></div>' +
     '<div class="field"><label for="pageNewTaskWeight">Вес</label><select id="pageNewTaskWeight">' + weightOptions(2) + '</select></div>' +
     colorSelectField('pageNewTaskColor', 'Цвет', 'default') +
@@ -2660,7 +2660,7 @@ function taskRowHtml(task, hidden, groupNames) {
   return '<div class="task-row ' + (hidden ? 'hidden-task-row' : 'task-row-v486') + (paused && !hidden ? ' is-disabled' : '') + '"' +
     ' style="--task-color:' + taskColorHex(task.color) + '" data-id="' + escapeAttr(task.id) + '">' +
     (paused && !hidden ? pauseBadgeHtml() : '') +
-    '<input type="text" class="task-title-input" aria-label="Название задачи" value="' + escapeAttr(task.title) + '" autocomplete="off" maxlength="200">' +
+    '<input type="text" class="task-title-input" aria-label="Название задачи" value="' + escapeAttr(task.title) + '" autocomplete="off">' +
     '<select class="task-cat-input" aria-label="Группа задачи">' + groupOptionsHtml(groups, category) + '</select>' +
     '<select class="task-weight-input" aria-label="Вес задачи">' + weightOptions(normalizeWeight(task)) + '</select>' +
     inlineColorPickerHtml('task-color-input', task.color) +
@@ -2693,7 +2693,7 @@ function extraSettingsHtml() {
   });
   var rows = items.map(function (item) {
     return '<div class="extra-setting-row" style="--task-color:' + taskColorHex(item.color) + '" data-id="' + escapeAttr(item.id) + '" data-date="' + day + '">' +
-      '<input type="text" class="extra-setting-title" aria-label="Название доп. задачи" value="' + escapeAttr(item.title) + '" autocomplete="off" maxlength="200">' +
+      '<input type="text" class="extra-setting-title" aria-label="Название доп. задачи" value="' + escapeAttr(item.title) + '" autocomplete="off">' +
       '<span class="extra-setting-group">доп</span>' +
       '<select class="extra-setting-weight" aria-label="Вес доп. задачи">' + weightOptions(extraTodoWeight(item.weight)) + '</select>' +
       inlineColorPickerHtml('extra-setting-color', item.color) +
@@ -2703,7 +2703,7 @@ function extraSettingsHtml() {
     '<div class="tasks-extra-head"><h3>Доп. задачи</h3><span class="pill">группа: доп</span></div>' +
     '<div class="extra-settings-add" role="group" aria-label="Добавление дополнительной задачи">' +
     '<div class="field"><label for="settingsExtraTitle">Новая доп. задача</label>' +
-    '<input id="settingsExtraTitle" type="text" placeholder="Например: позвонить" autocomplete="off" maxlength="200"></div>' +
+    '<input id="settingsExtraTitle" type="text" placeholder="Например: позвонить" autocomplete="off"></div>' +
     '<div class="field"><label for="settingsExtraWeight">Вес</label><select id="settingsExtraWeight">' + weightOptions(1) + '</select></div>' +
     colorSelectField('settingsExtraColor', 'Цвет', 'default') +
     '<button type="button" id="settingsAddExtra" class="primary">Добавить</button></div>' +
@@ -2728,14 +2728,14 @@ function groupsCardHtml() {
   var rows = names.map(function (name, index) {
     return '<div class="group-settings-row" data-group="' + escapeAttr(name) + '">' +
       '<span class="group-icon" aria-hidden="true">' + escapeHtml(catIcon(name)) + '</span>' +
-      '<input type="text" class="group-name-input" aria-label="Название группы" value="' + escapeAttr(name) + '" autocomplete="off" maxlength="80">' +
+      '<input type="text" class="group-name-input" aria-label="Название группы" value="' + escapeAttr(name) + '" autocomplete="off">' +
       '<span class="group-count">' + (counts[name] || 0) + ' задач</span>' +
       '<button type="button" class="ghost group-up" aria-label="Переместить выше"' + (index === 0 ? ' disabled' : '') + '>↑</button>' +
       '<button type="button" class="ghost group-down" aria-label="Переместить ниже"' + (index === names.length - 1 ? ' disabled' : '') + '>↓</button>' +
       '<button type="button" class="danger group-delete">Удалить</button></div>';
   }).join('');
   return '<section class="card groups-v40-card"><h2>Группы</h2>' +
-    '<div class="group-add-row"><input id="newGroupName" type="text" placeholder="Новая группа" aria-label="Новая группа" autocomplete="off" maxlength="80">' +
+    '<div class="group-add-row"><input id="newGroupName" type="text" placeholder="Новая группа" aria-label="Новая группа" autocomplete="off">' +
     '<button type="button" id="addGroupBtn" class="primary">Добавить</button></div>' +
     '<div id="groupsV40List" class="groups-v40-list">' + (rows || '<div class="empty">Групп пока нет</div>') + '</div></section>';
 }
