@@ -385,6 +385,7 @@ describe('tasks page: editing rows', () => {
     assert.deepEqual(plain(page.state.checks), { '2024-06-14': { habit_b: true } });
     assert.equal(page.$('#toast').textContent, 'Задача удалена');
     assert.equal(rowOf(page, 'habit_a'), undefined);
+    assert.equal(page.document.activeElement, rowOf(page, 'habit_b').querySelector('.task-delete'), 'the keyboard moves on to the next row');
     await page.tick(50);
     assert.equal(page.api.stored.habits.length, 2);
     assert.equal(page.$('#undoToastV499 span').textContent, 'Удалена задача «Зарядка»');
@@ -532,6 +533,7 @@ describe('tasks page: groups', () => {
     confirmModal(page);
     assert.deepEqual(plain(page.state.habits).map((h) => h.category), ['Утро', 'Другое', 'Другое']);
     assert.deepEqual(plain(page.state.settings.groupOrder), ['Утро', 'Другое']);
+    assert.equal(page.document.activeElement, groupRow(page, 'Утро').querySelector('.group-delete'), 'the keyboard moves on to the row before');
     page.close();
   });
 

@@ -2810,6 +2810,25 @@ function keepingFocus(action, fallbackControls) {
   action();
   restoreFocus(key, fallbackControls);
 }
+// After a row is removed, the keyboard moves on to the row that took its place (or the one before
+// it), else to the page's add field, unless the focus already went somewhere on purpose.
+function neighbourOf(rowSelector, attr, value) {
+  var rows = $$(rowSelector, $('#view'));
+  var at = -1;
+  rows.forEach(function (row, index) { if (at < 0 && row.getAttribute(attr) === value) at = index; });
+  var next = at < 0 ? null : rows[at + 1] || rows[at - 1];
+  return next ? next.getAttribute(attr) : null;
+}
+function focusAfterRemoval(attr, neighbour, control, fallbackId) {
+  var active = document.activeElement;
+  if (active && active !== document.body && active.isConnected) return;
+  if (neighbour !== null) restoreFocus({ attr: attr, value: neighbour, control: control, hidden: false }, []);
+  active = document.activeElement;
+  if (!active || active === document.body || !active.isConnected) {
+    var field = document.getElementById(fallbackId);
+    if (field) field.focus();
+  }
+}
 function refreshTaskPageStats() {
   var stats = taskPageStats();
   $$('.tasks-v40-hero [data-stat]').forEach(function (el) { el.textContent = String(stats[el.getAttribute('data-stat')]); });
@@ -3034,6 +3053,7 @@ function deleteExtraTodo(day, id) {
       list.splice(at, 1);
       if (!list.length) delete state.extraTodos[day];
       render();
+      focusAfterRemoval('data-id', null, '', 'settingsExtraTitle');
       saveCriticalV499('extra-delete');
       showToast('Доп. задача удалена');
     }
@@ -3062,9 +3082,11 @@ function deleteHabit(id) {
           if (!Object.keys(ticks).length) delete state.checks[day];
         });
       }
+      var neighbour = neighbourOf('#tasksV40List .task-row[data-id]', 'data-id', key);
       saveCriticalV499('task-delete');
       renderSideSummary();
       render();
+      focusAfterRemoval('data-id', neighbour, 'task-delete', 'pageNewTaskTitle');
       showToast('Задача удалена');
     }
   });
@@ -3144,9 +3166,11 @@ function deleteGroup(name) {
       var order = Array.isArray(state.settings.groupOrder) ? state.settings.groupOrder : [];
       state.settings.groupOrder = order.filter(function (item) { return asText(item).trim() !== group; });
       if (moving.length) ensureGroup(fallback);
+      var neighbour = neighbourOf('#groupsV40List .group-settings-row', 'data-group', group);
       saveCriticalV499('group-delete');
       showToast('Группа удалена');
       render();
+      focusAfterRemoval('data-group', neighbour, 'group-delete', 'newGroupName');
     }
   });
 }
