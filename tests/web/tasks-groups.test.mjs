@@ -317,6 +317,30 @@ describe('tasks page: adding tasks', () => {
     page.close();
   });
 
+  test('a redraw by the shell keeps what is being typed and where the keyboard is; adding starts afresh', async () => {
+    const page = await tasksPage();
+    const title = page.$('#pageNewTaskTitle');
+    title.value = 'Полу';
+    title.focus();
+    title.setSelectionRange(2, 2);
+    change(page, page.$('#pageNewTaskWeight'), '5');
+    change(page, page.$('#pageNewTaskGroup'), 'Тело');
+    page.$('#pageNewTaskColor').value = 'rose';
+    page.$('#newGroupName').value = 'Сп';
+    page.$('#settingsExtraTitle').value = 'Купить';
+    page.window.render();
+    assert.notEqual(page.$('#pageNewTaskTitle'), title, 'the page was drawn anew');
+    assert.deepEqual(['#pageNewTaskTitle', '#pageNewTaskWeight', '#pageNewTaskGroup', '#pageNewTaskColor', '#newGroupName', '#settingsExtraTitle'].map((id) => page.$(id).value),
+      ['Полу', '5', 'Тело', 'rose', 'Сп', 'Купить']);
+    assert.equal(page.$('#pageNewTaskColor').closest('.color-picker-field').querySelector('.color-picker-label').textContent, 'Пыльная роза');
+    assert.equal(page.document.activeElement, page.$('#pageNewTaskTitle'));
+    assert.equal(page.$('#pageNewTaskTitle').selectionStart, 2);
+    page.click('#pageAddTaskRow');
+    assert.deepEqual(['#pageNewTaskTitle', '#pageNewTaskWeight', '#pageNewTaskGroup', '#pageNewTaskColor', '#newGroupName', '#settingsExtraTitle'].map((id) => page.$(id).value),
+      ['', '2', 'Утро', 'default', 'Сп', 'Купить']);
+    page.close();
+  });
+
   test('the chosen group, weight and colour are taken', async () => {
     const page = await tasksPage();
     page.$('#pageNewTaskTitle').value = 'Планка';

@@ -2740,13 +2740,58 @@ function groupsCardHtml() {
     '<div id="groupsV40List" class="groups-v40-list">' + (rows || '<div class="empty">Групп пока нет</div>') + '</div></section>';
 }
 
-// Page-level memory that survives redraws: whether "Скрытые задачи" is unfolded.
-var taskSettingsUi = { hiddenOpen: false };
+// Page-level memory that survives redraws: whether "Скрытые задачи" is unfolded, and which add
+// box was just used (its fields start afresh).
+var taskSettingsUi = { hiddenOpen: false, resetDraft: '' };
+
+/* The shell redraws on its own too (start-up repairs, watchdogs, other modules): what the user
+   is typing into the add boxes, and where the keyboard is, survive any redraw. */
+var TASK_PAGE_DRAFT_FIELDS = {
+  task: ['pageNewTaskTitle', 'pageNewTaskGroup', 'pageNewTaskWeight', 'pageNewTaskColor'],
+  extra: ['settingsExtraTitle', 'settingsExtraWeight', 'settingsExtraColor'],
+  group: ['newGroupName']
+};
+function captureTaskPageDraft(root) {
+  var draft = { values: {}, focus: null, caret: null };
+  var reset = taskSettingsUi.resetDraft;
+  taskSettingsUi.resetDraft = '';
+  if (!$('.tasks-v40-page', root)) return draft;
+  Object.keys(TASK_PAGE_DRAFT_FIELDS).forEach(function (kind) {
+    if (kind === reset) return;
+    TASK_PAGE_DRAFT_FIELDS[kind].forEach(function (id) {
+      var el = document.getElementById(id);
+      if (el) draft.values[id] = el.value;
+    });
+  });
+  var active = document.activeElement;
+  if (active && active !== document.body && root.contains(active)) {
+    draft.focus = focusedControlKey();
+    if (active.tagName === 'INPUT' && active.type === 'text') draft.caret = [active.selectionStart, active.selectionEnd];
+  }
+  return draft;
+}
+function applyTaskPageDraft(draft) {
+  Object.keys(draft.values).forEach(function (id) {
+    var el = document.getElementById(id);
+    var value = draft.values[id];
+    if (!el || el.value === value) return;
+    if (el.tagName === 'SELECT' && !$$('option', el).some(function (o) { return o.value === value; })) return;
+    el.value = value;
+    if (el.type === 'hidden') syncColorPickerField(el.closest('.color-picker-field'));
+  });
+  if (!draft.focus) return;
+  restoreFocus(draft.focus, []);
+  var active = document.activeElement;
+  if (draft.caret && active && active.tagName === 'INPUT' && active.type === 'text') {
+    try { active.setSelectionRange(draft.caret[0], draft.caret[1]); } catch (error) { /* not a text field after all */ }
+  }
+}
 
 function renderTaskSettingsPage() {
   var root = $('#view');
   if (!root) return;
   if (qvSettingsTabV497 === 'saves') { renderSavesSettingsTab(root); return; }
+  var draft = captureTaskPageDraft(root);
   root.innerHTML = '<div class="view-fade tasks-v40-page settings-v497-page">' + taskSettingsHeroHtml('Задачи') + settingsTabsHtml() +
     '<div class="tasks-v40-layout"><section class="card tasks-v40-main">' +
     '<div class="tasks-v40-main-head"><h2>Список задач</h2><small class="muted">Обычные задачи, группы, вес и цвет.</small></div>' +
@@ -2756,6 +2801,7 @@ function renderTaskSettingsPage() {
     actionHistoryPanelHtml() + '</div>';
   bindTaskSettingsPage($('.tasks-v40-page', root));
   bindActionHistoryPanel(root);
+  applyTaskPageDraft(draft);
 }
 // The saves tab: its own panel arrives with the saves feature; until then the history card.
 function renderSavesSettingsTab(root) {
@@ -2984,6 +3030,7 @@ function addTaskFromPage() {
     active: true
   });
   field.value = '';
+  taskSettingsUi.resetDraft = 'task';
   saveCriticalV499('task-add');
   showToast('Задача добавлена');
   render();
@@ -2998,6 +3045,7 @@ function addGroupFromPage() {
   if (isExtraGroupName(name)) { showToast(EXTRA_GROUP_TAKEN); if (field) field.focus(); return; }
   if (allGroupNames().indexOf(name) >= 0) { showToast('Группа «' + name + '» уже есть'); if (field) field.focus(); return; }
   ensureGroup(name);
+  taskSettingsUi.resetDraft = 'group';
   saveCriticalV499('group-add');
   showToast('Группа добавлена');
   render();
@@ -3023,6 +3071,7 @@ function addExtraFromPage() {
     createdAt: new Date().toISOString()
   });
   field.value = '';
+  taskSettingsUi.resetDraft = 'extra';
   saveCriticalV499('extra-add');
   showToast('Доп. задача добавлена');
   render();
