@@ -338,6 +338,10 @@ describe('tasks page: adding tasks', () => {
     page.click('#pageAddTaskRow');
     assert.deepEqual(['#pageNewTaskTitle', '#pageNewTaskWeight', '#pageNewTaskGroup', '#pageNewTaskColor', '#newGroupName', '#settingsExtraTitle'].map((id) => page.$(id).value),
       ['', '2', 'Утро', 'default', 'Сп', 'Купить']);
+    // a preselection is not a choice: it follows the new drawing
+    page.eval(`state.settings.groupOrder.unshift('Дом');`);
+    page.window.render();
+    assert.equal(page.$('#pageNewTaskGroup').value, 'Дом');
     page.close();
   });
 

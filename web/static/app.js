@@ -2760,7 +2760,8 @@ function captureTaskPageDraft(root) {
     if (kind === reset) return;
     TASK_PAGE_DRAFT_FIELDS[kind].forEach(function (id) {
       var el = document.getElementById(id);
-      if (el) draft.values[id] = el.value;
+      // Only what the user changed: a preselection follows the new drawing.
+      if (el && el.value !== el.qvDrawnValue) draft.values[id] = el.value;
     });
   });
   var active = document.activeElement;
@@ -2771,6 +2772,12 @@ function captureTaskPageDraft(root) {
   return draft;
 }
 function applyTaskPageDraft(draft) {
+  Object.keys(TASK_PAGE_DRAFT_FIELDS).forEach(function (kind) {
+    TASK_PAGE_DRAFT_FIELDS[kind].forEach(function (id) {
+      var el = document.getElementById(id);
+      if (el) el.qvDrawnValue = el.value;
+    });
+  });
   Object.keys(draft.values).forEach(function (id) {
     var el = document.getElementById(id);
     var value = draft.values[id];
