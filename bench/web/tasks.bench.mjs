@@ -1,0 +1,87 @@
+// Tasks page benchmarks in Debian's Chromium on the stand-in host: drawing the page (markup,
+// binding, style and layout) and the two row edits that redraw (a group change redraws the page,
+// a weight change only the side summary and the hero), for a heavy user (60 tasks × 3 years)
+// and a stress case (300 tasks × 10 years).
+//
+//   node bench/web/tasks.bench.mjs [--only heavy|stress] [--rounds N]
+import { chromium } from 'playwright-core';
+import { buildDocument } from '../../tests/fixtures/generate.mjs';
+import { startStandinHost } from './standin-host.mjs';
+
+const args = process.argv.slice(2);
+const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 20;
+const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
+const CASES = [
+  { id: 'heavy', label: '60 tasks × 3 years', tasks: 60, days: 1095, targets: { page: 80, groupChange: 80, weightChange: 20 } },
+  { id: 'stress', label: '300 tasks × 10 years', tasks: 300, days: 3650, targets: {} }
+].filter((c) => !only || c.id === only);
+
+function summary(samples) {
+  const sorted = [...samples].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return { median: at(0.5), p95: at(0.95), min: sorted[0], n: sorted.length };
+}
+const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
+
+async function measureCase(browser, c) {
+  const doc = buildDocument({ tasks: c.tasks, days: c.days, seed: 11 });
+  const host = await startStandinHost({ stored: doc });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await page.goto(host.baseURL + '/');
+    await page.waitForFunction(() => window.state && document.querySelector('#view').innerHTML, null, { timeout: 60000 });
+    await page.waitForTimeout(3000); // past the startup sync
+    return await page.evaluate(async (rounds) => {
+      const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+      const timed = async (fn) => {
+        const samples = [];
+        for (let i = 0; i < rounds; i++) {
+          const t0 = performance.now();
+          fn(i);
+          void document.body.offsetHeight; // style and layout are part of the cost
+          samples.push(performance.now() - t0);
+          await settle();
+        }
+        return samples;
+      };
+      window.view = 'tasks';
+      window.render();
+      const rows = () => [...document.querySelectorAll('#tasksV40List .task-row')];
+      const groups = allGroupNames();
+      return {
+        page: await timed(() => window.render()),
+        groupChange: await timed((i) => {
+          const select = rows()[i % rows().length].querySelector('.task-cat-input');
+          select.value = groups[(groups.indexOf(select.value) + 1) % groups.length];
+          select.dispatchEvent(new Event('change', { bubbles: true }));
+        }),
+        weightChange: await timed((i) => {
+          const select = rows()[i % rows().length].querySelector('.task-weight-input');
+          select.value = String((Number(select.value) % 5) + 1);
+          select.dispatchEvent(new Event('change', { bubbles: true }));
+        }),
+        rows: rows().length
+      };
+    }, ROUNDS);
+  } finally {
+    await context.close();
+    await host.close();
+  }
+}
+
+const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+try {
+  for (const c of CASES) {
+    const result = await measureCase(browser, c);
+    console.log(`${c.label} (${result.rows} rows)`);
+    for (const key of ['page', 'groupChange', 'weightChange']) {
+      const s = summary(result[key]);
+      const target = c.targets[key];
+      const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
+      console.log(`  ${key.padEnd(13)} median ${fmt(s.median)}  p95 ${fmt(s.p95)}  min ${fmt(s.min)}  n=${s.n}${verdict}`);
+    }
+  }
+} finally {
+  await browser.close();
+}
