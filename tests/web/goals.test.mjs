@@ -403,7 +403,8 @@ describe('the goal dialog', () => {
     assert.equal(fieldLabel('goalTitle'), 'Название цели');
     assert.equal(page.$('#goalTitle').placeholder, 'Например: выпустить приложение');
     assert.ok(page.$('#goalTitle').required);
-    assert.equal(fieldLabel('goalColor'), 'Цвет цели');
+    // The picker's label names its toggle button, the control a user can reach.
+    assert.equal(page.$('#modalBody [data-color-field="goalColor"] > label').textContent, 'Цвет цели');
     assert.equal(page.$('.goal-kinds-v493 legend').textContent, 'Механика цели');
     assert.deepEqual(page.$$('.goal-kind-card-v493').map((c) => [c.querySelector('input').value, c.querySelector('b').textContent, c.querySelector('small').textContent]), [
       ['milestones', 'Этапы', 'Чек\u2011лист шагов. Прогресс идёт по закрытым пунктам.'],
