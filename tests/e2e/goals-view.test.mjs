@@ -89,7 +89,7 @@ async function fillDialog(page, { kind, title, steps, linked, target, unit, prog
   if (startBack !== undefined) await page.fill('#goalStart', await page.evaluate((back) => addDays(todayKey(), -back), startBack));
 }
 async function visibleFields(page) {
-  return page.$$eval('#modalBody .field', (fields) => fields.filter((f) => f.offsetParent !== null).map((f) => f.querySelector('input, textarea, select, button') && (f.querySelector('[id]') || {}).id).filter(Boolean));
+  return page.$$eval('#modalBody .field', (fields) => fields.filter((f) => f.offsetParent !== null).map((f) => f.querySelector('input, textarea, select, button') && (f.dataset.colorField || (f.querySelector('[id]') || {}).id)).filter(Boolean));
 }
 
 test('goals of every kind through the dialog, a step ticked per click, a goal deleted', async () => {
@@ -175,6 +175,7 @@ test('keyboard only: goals through the dialog, a step ticked by Space and by Ent
     const { page } = app;
     const active = () => page.evaluate(() => {
       const el = document.activeElement;
+      if (el && el.classList.contains('color-picker-toggle')) return 'color-picker-toggle';
       return el ? (el.id || el.getAttribute('name') || el.dataset.ms || el.className) : '';
     });
     const tabTo = async (predicate, limit = 60) => {
