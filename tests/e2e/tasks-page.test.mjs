@@ -11,15 +11,13 @@ import { makeHome, startApp } from './lib/host.mjs';
 let app;
 let page;
 let home;
-let serving = true;
 
 before(async () => {
   home = makeHome();
   app = await startApp({ home });
   page = app.page;
   await page.waitForFunction(() => window.state && document.querySelector('#btnTasksSettings'), null, { timeout: 20000 });
-  const probe = await stored();
-  serving = probe.status === 200;
+  assert.equal((await stored()).status, 200, 'the host serves the stored document');
 });
 after(async () => {
   if (app) await app.stop();
@@ -107,7 +105,6 @@ async function toastText() {
 
 describe('tasks page against the real host', () => {
   test('by mouse: a group and three tasks of weights 5, 2 and 1', async (t) => {
-    if (!serving) { t.skip('the host does not serve /api/state yet'); return; }
     await openTasksPage();
     await page.fill('#newGroupName', 'Спорт');
     await page.click('#addGroupBtn');
@@ -132,10 +129,30 @@ describe('tasks page against the real host', () => {
     const screen = await assertStoredMatchesScreen();
     assert.deepEqual(screen.groups, ['Спорт']);
     assert.deepEqual(screen.stats, [3, 1, 8]);
+
+    // The new tasks count on Today at once: ticking the weight-5 one gives 5/8 of the day.
+    await page.click('#nav [data-view="today"]');
+    const ring = () => page.textContent('.today-main-card .ring');
+    assert.equal(await ring(), '0%');
+    const heavy = (await stored()).body.state.habits.find((h) => h.title === 'Бег');
+    await page.click(`#view .habit-item[data-habit="${heavy.id}"] .check`);
+    await page.waitForFunction(() => document.querySelector('.today-main-card .ring').textContent === '63%');
+    assert.equal(await page.textContent('.today-main-card .card-head .pill'), 'Хороший темп');
+    const day = await page.evaluate(() => todayKey());
+    const deadline = Date.now() + 20000;
+    let checks = {};
+    while (Date.now() < deadline) {
+      checks = ((await stored()).body.state.checks || {})[day] || {};
+      if (checks[heavy.id]) break;
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+    assert.deepEqual(Object.keys(checks), [heavy.id], 'the host stores the tick the screen shows');
+    // Untick again, so the scenarios below start from a day without ticks.
+    await page.click(`#view .habit-item[data-habit="${heavy.id}"] .check`);
+    await page.waitForFunction(() => document.querySelector('.today-main-card .ring').textContent === '0%');
   });
 
   test('by keyboard only: tab order, Enter in the title fields and the colour picker', async (t) => {
-    if (!serving) { t.skip('the host does not serve /api/state yet'); return; }
     // Back to Today (the focus stays on its navigation button), then into the settings.
     await page.click('#nav [data-view="today"]');
     await tabTo('#btnTasksSettings');
@@ -221,7 +238,6 @@ describe('tasks page against the real host', () => {
   });
 
   test('deleting a task with ticks and undoing it from the notice brings the ticks back', async (t) => {
-    if (!serving) { t.skip('the host does not serve /api/state yet'); return; }
     const id = await page.evaluate(async () => {
       const task = state.habits.find((h) => h.title === 'Бег');
       setCheck(todayKey(), task.id, true);
