@@ -16,14 +16,12 @@ const pageUrl = pathToFileURL(path.join(root, 'web', 'index.html')).href;
 const doc = buildDocument({ tasks: 14, days: 120, seed: 3 });
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 try {
-  const shots = [
-    { name: 'today-1280x900', width: 1280, height: 900, view: 'today' },
-    { name: 'today-390x844', width: 390, height: 844, view: 'today' },
-    { name: 'settings-1280x900', width: 1280, height: 900, view: 'tasks' },
-    { name: 'month-768x900', width: 768, height: 900, view: 'month' },
-    { name: 'empty-1280x900', width: 1280, height: 900, view: 'today', empty: true },
-    { name: 'lock-390x844', width: 390, height: 844, locked: true }
-  ];
+  const shots = [];
+  for (const view of ['today', 'month', 'goals', 'tasks']) {
+    for (const [width, height] of [[1280, 900], [390, 844]]) shots.push({ name: `${view}-${width}x${height}`, width, height, view });
+  }
+  shots.push({ name: 'empty-1280x900', width: 1280, height: 900, view: 'today', empty: true });
+  shots.push({ name: 'lock-390x844', width: 390, height: 844, locked: true });
   for (const shot of shots) {
     const context = await browser.newContext({ viewport: { width: shot.width, height: shot.height }, locale: 'ru-RU' });
     const page = await context.newPage();
