@@ -23,6 +23,10 @@ function summary(samples) {
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   return { median: at(0.5), p95: at(0.95), n: sorted.length };
 }
+function report(name, s, target) {
+  const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
+  console.log(`${name.padEnd(48)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
+}
 const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
 
 async function openPage(browser, doc) {
@@ -75,6 +79,11 @@ try {
       return { samples: out, rows: document.querySelectorAll('.matrix tbody tr').length, cells: document.querySelectorAll('.matrix .cell').length };
     }, ROUNDS);
 
+    const load = () => os.loadavg().map((x) => x.toFixed(1)).join(' ');
+    console.log(`\n== Month view, 60 tasks × 3 years (${hostBinary ? 'real host' : 'stand-in host'}; ${os.cpus().length} cores): ${render.rows} rows, ${render.cells} cells`);
+    report('render() of Month (current month, all groups)', summary(render.samples), TARGETS.render);
+    console.log(`   load average ${load()}`);
+
     // Tick: a real click on an open cell of today (the view redraws), the commit requested at once.
     const tick = await page.evaluate(async (rounds) => {
       const today = todayKey();
@@ -108,18 +117,10 @@ try {
       return out;
     }, ROUNDS);
 
-    const load = os.loadavg().map((x) => x.toFixed(1)).join(' ');
-    console.log(`\n== Month view, 60 tasks × 3 years (${hostBinary ? 'real host' : 'stand-in host'}; load average ${load} on ${os.cpus().length} cores): ${render.rows} rows, ${render.cells} cells` +
-      (tick.failed ? `, ${tick.failed} of ${ROUNDS} commits not confirmed` : ''));
-    const rows = [
-      ['render() of Month (current month, all groups)', summary(render.samples), TARGETS.render],
-      ['tick: click → host-confirmed save', summary(tick.samples), TARGETS.tick],
-      ['  the same through the debounced save', summary(debounced)]
-    ];
-    for (const [name, s, target] of rows) {
-      const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
-      console.log(`${name.padEnd(48)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
-    }
+    report('tick: click → host-confirmed save', summary(tick.samples), TARGETS.tick);
+    if (tick.failed) console.log(`   ${tick.failed} of ${ROUNDS} commits not confirmed`);
+    report('  the same through the debounced save', summary(debounced));
+    console.log(`   load average ${load()}`);
   } finally {
     await opened.close();
   }

@@ -98,6 +98,20 @@ test('right clicks exclude a task-day and a whole day; percentage, heat map and 
   await seedDocument(page);
   await openMonth(page);
   const today = await page.evaluate(() => todayKey());
+  // Coming from Goals, the matrix opens with today's column centred right of the task column
+  // (unless the scroll range runs out first).
+  const opening = await page.evaluate((day) => {
+    const wrap = document.querySelector('.matrix-wrap');
+    const frozen = document.querySelector('.matrix thead th').getBoundingClientRect().width;
+    const head = document.querySelector(`.matrix .day-head[data-date="${day}"]`).getBoundingClientRect();
+    const box = wrap.getBoundingClientRect();
+    return {
+      focused: wrap.dataset.focusedDate, scroll: wrap.scrollLeft, max: wrap.scrollWidth - wrap.clientWidth,
+      offCentre: (head.left + head.width / 2) - (box.left + wrap.clientLeft + frozen + (wrap.clientWidth - frozen) / 2)
+    };
+  }, today);
+  assert.equal(opening.focused, today);
+  if (opening.scroll > 0 && opening.scroll < opening.max) assert.ok(Math.abs(opening.offCentre) <= 1.5, `today is centred (off by ${opening.offCentre})`);
   const sideFirst = () => page.textContent('#sideSummary .mini-kpi b');
   const heatTip = () => page.getAttribute(`.heat-cell[data-date="${today}"]`, 'title');
   const bars = () => page.$$eval('.month-summary-v154 .bar-row', (rows) => rows.map((r) => r.querySelector('.bar-name').textContent + ' ' + r.querySelector('b').textContent));

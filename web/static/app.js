@@ -2627,6 +2627,10 @@ function renderMonth() {
   if (!box || !state) return;
   // The shown month is the normalised one; the document keeps what it holds until the user pages.
   var m = monthOfState();
+  // Redraws that do not come from this view (layout repairs, undo, modules) keep the scrolled
+  // matrix of the same month where it was, too.
+  var keep = $('.matrix-wrap', box) && box.dataset.qvMonthShown === m.key ? monthScrollSnapshot() : null;
+  box.dataset.qvMonthShown = m.key;
   var rows = monthRows();
   var canGoBack = m.key > trackerStart().slice(0, 7);
   var filters = monthFilterEntries().map(function (name) {
@@ -2650,11 +2654,12 @@ function renderMonth() {
   box.innerHTML = html + '</div>';
   var card = $('.month-main-card', box);
   if (rows.length) {
-    installMonthTaskOverlay();
     decorateDisabledMonthDays(card);
+    installMonthTaskOverlay();
   }
   bindMonthHandlers(card);
   if (window.__quorvelFocusCurrentDayV170) focusMonthToday();
+  else if (keep) restoreMonthScroll(keep);
 }
 
 // A disabled whole day silences every cell of its column.
@@ -2858,10 +2863,14 @@ function installMonthTaskOverlay() {
     var text = Math.max(1, value) + 'px';
     if (element.style[property] !== text) element.style[property] = text;
   };
+  // All sizes are read before any is written: a write between two reads would lay the whole
+  // table out again for every row.
   var sync = function () {
     if (!overlay.isConnected) return;
-    if (headCell) setSize(overlay, 'width', headCell.getBoundingClientRect().width);
-    sources.forEach(function (source, index) { setSize(copies[index], 'height', source.getBoundingClientRect().height); });
+    var width = headCell ? headCell.getBoundingClientRect().width : 0;
+    var heights = sources.map(function (source) { return source.getBoundingClientRect().height; });
+    if (headCell) setSize(overlay, 'width', width);
+    heights.forEach(function (height, index) { setSize(copies[index], 'height', height); });
   };
   sync();
   requestAnimationFrame(sync);
