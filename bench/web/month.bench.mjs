@@ -88,16 +88,19 @@ try {
     const tick = await page.evaluate(async (rounds) => {
       const today = todayKey();
       const out = [];
+      const redraw = [];
       let failed = 0;
       for (let i = 0; i < rounds; i++) {
         const task = activeHabitsOn(today)[i % 3];
         const cell = document.querySelector(`.matrix .cell[data-date="${today}"][data-habit="${task.id}"]`);
         const t = performance.now();
         cell.click();
+        document.querySelector('.matrix-wrap').getBoundingClientRect();
+        redraw.push(performance.now() - t);
         const ok = await saveCriticalV499('task-check');
         if (ok) out.push(performance.now() - t); else failed++;
       }
-      return { samples: out.length ? out : [NaN], failed };
+      return { samples: out.length ? out : [NaN], redraw, failed };
     }, ROUNDS);
 
     // The same click through the view's debounced save: until the commit queue is idle again.
@@ -118,6 +121,7 @@ try {
     }, ROUNDS);
 
     report('tick: click → host-confirmed save', summary(tick.samples), TARGETS.tick);
+    report('  part: click → matrix redrawn', summary(tick.redraw));
     if (tick.failed) console.log(`   ${tick.failed} of ${ROUNDS} commits not confirmed`);
     report('  the same through the debounced save', summary(debounced));
     console.log(`   load average ${load()}`);
