@@ -2839,6 +2839,11 @@ function focusMonthToday() {
 // left edge while the days scroll under it.
 var monthOverlayObserver = null;
 function installMonthTaskOverlay() {
+  // The sizes of the previous overlay are applied up front: a redraw of the same rows then
+  // needs no second layout of the table once the real sizes are read.
+  var previous = $('.month-task-overlay-v145');
+  var lastWidth = previous ? previous.style.width : '';
+  var lastHeights = previous ? Array.from(previous.children).map(function (child) { return child.style.height; }) : [];
   $$('.month-task-overlay-v145').forEach(function (old) { old.remove(); });
   if (monthOverlayObserver) { monthOverlayObserver.disconnect(); monthOverlayObserver = null; }
   var wrap = $('.matrix-wrap');
@@ -2853,11 +2858,13 @@ function installMonthTaskOverlay() {
     var copy = document.createElement('div');
     copy.className = index === 0 && source === headCell ? 'month-task-overlay-head-v145' : 'month-task-overlay-row-v145';
     copy.innerHTML = source.innerHTML;
+    if (lastHeights.length === sources.length) copy.style.height = lastHeights[index];
     var color = source.parentElement && source.parentElement.style.getPropertyValue('--task-color');
     if (color) copy.style.setProperty('--task-color', color);
     overlay.appendChild(copy);
     return copy;
   });
+  if (lastWidth) overlay.style.width = lastWidth;
   wrap.insertBefore(overlay, wrap.firstChild);
   var setSize = function (element, property, value) {
     var text = Math.max(1, value) + 'px';
