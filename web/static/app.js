@@ -2773,6 +2773,7 @@ function monthScrollSnapshot() {
   var wrap = $('.matrix-wrap');
   var snap = { pageX: window.scrollX, pageY: window.scrollY, wrapLeft: 0, wrapTop: 0, anchor: '', offset: 0, hasWrap: !!wrap };
   if (!wrap) return snap;
+  snap.focusedDate = wrap.dataset.focusedDate || '';
   snap.wrapLeft = wrap.scrollLeft;
   snap.wrapTop = wrap.scrollTop;
   var edge = wrap.getBoundingClientRect().left;
@@ -2786,6 +2787,7 @@ function monthScrollSnapshot() {
 function restoreMonthScroll(snap) {
   var wrap = $('.matrix-wrap');
   if (wrap && snap.hasWrap) {
+    if (snap.focusedDate && !wrap.dataset.focusedDate) wrap.dataset.focusedDate = snap.focusedDate;
     wrap.scrollLeft = snap.wrapLeft;
     wrap.scrollTop = snap.wrapTop;
     if (snap.anchor) {
