@@ -3717,7 +3717,7 @@ function monthMatrixHtml(rows, year, month) {
       days.map(function (d) { return matrixCell(task, year, month, d); }).join('') + '</tr>';
   }).join('');
   return '<p class="month-scroll-help muted" aria-hidden="true">↔ Прокрутите таблицу, чтобы увидеть остальные дни</p>' +
-    '<div class="matrix-wrap"><table class="matrix matrix-v480"><thead>' + head + '</thead><tbody>' + body + '</tbody></table></div>';
+    '<div class="matrix-wrap"><table class="matrix matrix-v480" style="--month-days:' + days.length + '"><thead>' + head + '</thead><tbody>' + body + '</tbody></table></div>';
 }
 function monthEmptyHtml() {
   var counted = activeHabits().length > 0;
