@@ -8,9 +8,8 @@
 // document is saved through it first; without, the page talks to a loopback stand-in of the host
 // (bench/web/standin-host.mjs). The commit cycle is measured before the micro figures, so its
 // first commit also writes the fingerprint members (the body roughly triples).
-import { chromium } from 'playwright-core';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { startStandinHost } from './standin-host.mjs';
+import { summary, fmt, openPage, launchChromium } from './lib.mjs';
 
 const args = process.argv.slice(2);
 const hostBinary = args.includes('--host') ? args[args.indexOf('--host') + 1] : null;
@@ -21,38 +20,11 @@ const CASES = [
   { id: 'stress', label: '300 tasks × 10 years', tasks: 300, days: 3650, targets: {} }
 ].filter((c) => !only || c.id === only);
 
-function summary(samples) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return { median: at(0.5), p95: at(0.95), min: sorted[0], n: sorted.length };
-}
-const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
-
 // The page on the stand-in host, or (with --host) in the window the real host opens.
-async function openPage(browser, doc) {
-  const ready = (page) => page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading') && document.querySelector('#view').innerHTML, null, { timeout: 60000 });
-  if (hostBinary) {
-    process.env.QUORVEL_HOST_BINARY = hostBinary;
-    const { startApp } = await import('../../tests/e2e/lib/host.mjs');
-    const app = await startApp({ timeoutMs: 60000 });
-    await ready(app.page);
-    const ok = await app.page.evaluate((text) => saveStateToApi(text), JSON.stringify(doc));
-    if (!ok) throw new Error('the host did not take the benchmark document');
-    await app.page.reload();
-    await ready(app.page);
-    return { page: app.page, close: () => app.cleanup() };
-  }
-  const host = await startStandinHost({ stored: doc });
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
-  await page.goto(host.baseURL + '/');
-  await ready(page);
-  return { page, close: async () => { await context.close(); await host.close(); } };
-}
 
 async function measureCase(browser, c) {
   const doc = buildDocument({ tasks: c.tasks, days: c.days, seed: 11, history: 100 });
-  const opened = await openPage(browser, doc);
+  const opened = await openPage(browser, doc, hostBinary);
   const page = opened.page;
   try {
     await page.waitForTimeout(3500); // past the startup baseline and first sync
@@ -111,7 +83,7 @@ async function measureCase(browser, c) {
   }
 }
 
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const browser = await launchChromium();
 try {
   for (const c of CASES) {
     const r = await measureCase(browser, c);

@@ -8,8 +8,8 @@
 // The page talks to the loopback stand-in of the host (bench/web/standin-host.mjs), as the core
 // benchmark does without --host.
 import os from 'node:os';
-import { chromium } from 'playwright-core';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
+import { summary, fmt, launchChromium } from './lib.mjs';
 import { startStandinHost } from './standin-host.mjs';
 
 const args = process.argv.slice(2);
@@ -17,13 +17,6 @@ const option = (name, fallback) => (args.includes(name) ? Number(args[args.index
 const ROUNDS = option('--rounds', 30);
 const GOALS = option('--goals', 12);
 const TARGET_RENDER_MS = 40;
-
-function summary(samples) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return { median: at(0.5), p95: at(0.95), n: sorted.length };
-}
-const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
 
 // Goals of every kind in the fixture; the checklists get longer plans, as real ones have.
 function benchmarkDocument() {
@@ -38,7 +31,7 @@ function benchmarkDocument() {
 
 const doc = benchmarkDocument();
 const host = await startStandinHost({ stored: doc });
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const browser = await launchChromium();
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();

@@ -9,52 +9,23 @@
 // requested at once (the work a tick costs), and through the view's own debounced save request,
 // which adds its fixed 180 ms pause on purpose.
 import os from 'node:os';
-import { chromium } from 'playwright-core';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { startStandinHost } from './standin-host.mjs';
+import { summary, fmt, openPage, launchChromium } from './lib.mjs';
 
 const args = process.argv.slice(2);
 const hostBinary = args.includes('--host') ? args[args.indexOf('--host') + 1] : null;
 const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 20;
 const TARGETS = { render: 40, tick: 60 };
 
-function summary(samples) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return { median: at(0.5), p95: at(0.95), n: sorted.length };
-}
 function report(name, s, target) {
   const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
   console.log(`${name.padEnd(48)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
 }
-const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
-
-async function openPage(browser, doc) {
-  const ready = (page) => page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading') && document.querySelector('#view').innerHTML, null, { timeout: 60000 });
-  if (hostBinary) {
-    process.env.QUORVEL_HOST_BINARY = hostBinary;
-    const { startApp } = await import('../../tests/e2e/lib/host.mjs');
-    const app = await startApp({ timeoutMs: 60000 });
-    await ready(app.page);
-    const ok = await app.page.evaluate((text) => saveStateToApi(text), JSON.stringify(doc));
-    if (!ok) throw new Error('the host did not take the benchmark document');
-    await app.page.reload();
-    await ready(app.page);
-    await app.page.setViewportSize({ width: 1280, height: 900 });
-    return { page: app.page, close: () => app.cleanup() };
-  }
-  const host = await startStandinHost({ stored: doc });
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
-  await page.goto(host.baseURL + '/');
-  await ready(page);
-  return { page, close: async () => { await context.close(); await host.close(); } };
-}
 
 const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const browser = await launchChromium();
 try {
-  const opened = await openPage(browser, doc);
+  const opened = await openPage(browser, doc, hostBinary);
   const page = opened.page;
   page.on('crash', () => console.error('the page crashed'));
   page.on('pageerror', (error) => console.error('page error:', error.message));

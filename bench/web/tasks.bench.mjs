@@ -4,8 +4,8 @@
 // and a stress case (300 tasks × 10 years).
 //
 //   node bench/web/tasks.bench.mjs [--only heavy|stress] [--rounds N]
-import { chromium } from 'playwright-core';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
+import { summary, fmt, launchChromium } from './lib.mjs';
 import { startStandinHost } from './standin-host.mjs';
 
 const args = process.argv.slice(2);
@@ -15,13 +15,6 @@ const CASES = [
   { id: 'heavy', label: '60 tasks × 3 years', tasks: 60, days: 1095, targets: { page: 80, groupChange: 80, weightChange: 20 } },
   { id: 'stress', label: '300 tasks × 10 years', tasks: 300, days: 3650, targets: {} }
 ].filter((c) => !only || c.id === only);
-
-function summary(samples) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return { median: at(0.5), p95: at(0.95), min: sorted[0], n: sorted.length };
-}
-const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
 
 async function measureCase(browser, c) {
   const doc = buildDocument({ tasks: c.tasks, days: c.days, seed: 11 });
@@ -70,7 +63,7 @@ async function measureCase(browser, c) {
   }
 }
 
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const browser = await launchChromium();
 try {
   for (const c of CASES) {
     const result = await measureCase(browser, c);

@@ -8,24 +8,17 @@
 //
 // The page talks to the loopback stand-in of the host (bench/web/standin-host.mjs).
 import os from 'node:os';
-import { chromium } from 'playwright-core';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
+import { summary, fmt, launchChromium } from './lib.mjs';
 import { startStandinHost } from './standin-host.mjs';
 
 const args = process.argv.slice(2);
 const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 30;
 const TARGET_RENDER_MS = 40;
 
-function summary(samples) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return { median: at(0.5), p95: at(0.95), min: sorted[0], n: sorted.length };
-}
-const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
-
 const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
 const host = await startStandinHost({ stored: doc });
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const browser = await launchChromium();
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
