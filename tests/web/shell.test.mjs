@@ -216,6 +216,9 @@ describe('error reporting, heartbeat and the save indicator', () => {
     const w = page.window;
     w.dispatchEvent(new w.ErrorEvent('error', { message: 'x is not defined' }));
     assert.equal(page.$('#toast').textContent, 'Ошибка интерфейса: x is not defined');
+    page.$('#toast').textContent = '';
+    w.dispatchEvent(new w.ErrorEvent('error', { message: 'ResizeObserver loop completed with undelivered notifications.' }));
+    assert.equal(page.$('#toast').textContent, '', 'a resize observer notice is not an error');
     const rejection = (reason) => { const e = new w.Event('unhandledrejection'); e.reason = reason; w.dispatchEvent(e); };
     rejection(new Error('плохие данные'));
     assert.equal(page.$('#toast').textContent, 'Ошибка данных: плохие данные');

@@ -2370,6 +2370,9 @@ bindGlobal.done = false;
 function installErrorReporting() {
   window.addEventListener('error', function (event) {
     var message = event && (event.message || (event.error && event.error.message));
+    // Chromium reports a resize observer that leaves work for the next frame as an error; nothing
+    // failed, so the user is not told of it.
+    if (/^ResizeObserver loop/.test(asText(message))) return;
     showToast('Ошибка интерфейса: ' + (message || 'неизвестно'));
   });
   window.addEventListener('unhandledrejection', function (event) {
