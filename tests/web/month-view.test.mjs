@@ -209,6 +209,42 @@ describe('layout: headers, rows, month paging and empty states', () => {
   }
 });
 
+describe('redraws of the same month', () => {
+  test('keep the table and leave it as a fresh drawing would', () => {
+    const w = showMonth({ habits: [task('a'), task('b', { startDate: '2024-06-05', disabledFrom: '2024-06-13' })], disabledDays: ['2024-06-04'] });
+    const table = page.$('.matrix');
+    w.setCheck('2024-06-10', 'a', true);
+    w.setCheck('2024-06-04', 'a', true);
+    w.toggleTaskDay('b', '2024-06-12');
+    w.toggleTaskDay('b', '2024-06-02');
+    w.toggleDayDisabled('2024-06-03');
+    w.toggleDayDisabled('2024-06-04');
+    w.render();
+    assert.equal(page.$('.matrix'), table, 'the same table element');
+    const refreshed = page.$('.matrix').outerHTML;
+    page.$('.matrix-wrap').dataset.qvMatrix = '';
+    w.render();
+    assert.notEqual(page.$('.matrix'), table, 'a changed signature draws anew');
+    assert.equal(page.$('.matrix').outerHTML, refreshed);
+  });
+
+  test('a renamed task, another filter or another month draws the table anew', () => {
+    const w = showMonth({ habits: [task('a', { category: 'Утро' }), task('b', { category: 'Тело' })] });
+    const changes = [
+      () => { w.state.habits[0].title = 'Новое имя'; },
+      () => { w.categoryFilter = 'Тело'; },
+      () => { w.state.currentMonth = '2024-07'; }
+    ];
+    for (const change of changes) {
+      const table = page.$('.matrix');
+      change();
+      w.render();
+      assert.notEqual(page.$('.matrix'), table);
+    }
+    w.categoryFilter = 'Все';
+  });
+});
+
 describe('heat map, legends and group percentages', () => {
   test('heat level classes at the band edges', () => {
     const w = page.window;
@@ -425,10 +461,11 @@ describe('clicks, right clicks and keys', () => {
       const el = s.el();
       el.focus();
       const selector = el.matches('.cell') ? `.cell[data-date="${el.dataset.date}"]` : `.day-head[data-date="${el.dataset.date}"]`;
+      const heat = page.$('.month-heat-card');
       assert.equal(key(el, s.key, s.shift), true, 'the key default is suppressed');
       s.check();
       assert.ok(page.document.activeElement.matches(selector), 'focus returns to the same cell after the redraw');
-      if (!s.same) assert.notEqual(page.document.activeElement, el, 'the view was redrawn');
+      if (!s.same) assert.notEqual(page.$('.month-heat-card'), heat, 'the view was redrawn');
     }
     const doc = await stored();
     assert.deepEqual(doc.disabledDays, []);

@@ -3686,8 +3686,8 @@ function monthCellTooltip(task, day, f) {
   if (f.future) return 'Будущий день. ПКМ — заранее отключить задачу только на эту дату';
   return 'ЛКМ — отметить выполнение. ПКМ — отключить задачу только на этот день';
 }
-function matrixCell(task, year, month, day) {
-  var key = monthDayKey(year, month, day);
+// What one cell shows, before the decoration of disabled whole days.
+function monthCellState(task, key) {
   var f = monthCellFacts(task, key);
   var done = !f.blocked && isDone(key, task.id);
   var classes = ['cell'];
@@ -3695,21 +3695,34 @@ function matrixCell(task, year, month, day) {
   if (f.future) classes.push('future');
   if (f.blocked) classes.push('blocked', 'not-started');
   if (f.disabled && !f.dayOff) classes.push('task-date-disabled');
-  return '<td' + (f.disabled && !f.dayOff ? ' class="task-date-disabled-column"' : '') + '>' +
-    '<button type="button" class="' + classes.join(' ') + '" data-date="' + key + '" data-habit="' + escapeAttr(task.id) + '"' +
-    ' style="--task-color:' + taskColorHex(task.color) + '" aria-pressed="' + (f.disabled ? 'true' : 'false') + '"' +
-    ' title="' + escapeAttr(monthCellTooltip(task, key, f)) + '">' + (done ? '✓' : '') + '</button></td>';
+  return {
+    dayOff: f.dayOff, column: f.disabled && !f.dayOff ? 'task-date-disabled-column' : '', className: classes.join(' '),
+    pressed: f.disabled ? 'true' : 'false', title: monthCellTooltip(task, key, f), text: done ? '✓' : ''
+  };
 }
-function monthDayHead(key) {
+function matrixCell(task, year, month, day) {
+  var key = monthDayKey(year, month, day);
+  var c = monthCellState(task, key);
+  return '<td' + (c.column ? ' class="' + c.column + '"' : '') + '>' +
+    '<button type="button" class="' + c.className + '" data-date="' + key + '" data-habit="' + escapeAttr(task.id) + '"' +
+    ' style="--task-color:' + taskColorHex(task.color) + '" aria-pressed="' + c.pressed + '"' +
+    ' title="' + escapeAttr(c.title) + '">' + c.text + '</button></td>';
+}
+function monthDayHeadState(key) {
   var off = isQuorvelDayDisabled(key);
   var classes = ['day-head'];
   if (isFuture(key)) classes.push('future');
   if (key === todayKey()) classes.push('today');
   if (off) classes.push('day-disabled');
-  return '<th class="' + classes.join(' ') + '" data-date="' + key + '" tabindex="0" role="button" aria-pressed="' + off + '"' +
-    ' title="' + (off ? 'День отключён. ПКМ — включить' : 'ПКМ — отключить день и исключить его из аналитики') + '">' +
+  return { className: classes.join(' '), pressed: String(off), title: off ? 'День отключён. ПКМ — включить' : 'ПКМ — отключить день и исключить его из аналитики' };
+}
+function monthDayHead(key) {
+  var h = monthDayHeadState(key);
+  return '<th class="' + h.className + '" data-date="' + key + '" tabindex="0" role="button" aria-pressed="' + h.pressed + '"' +
+    ' title="' + h.title + '">' +
     '<b>' + Number(key.slice(8)) + '</b><small>' + escapeHtml(shortWeekday(key)) + '</small></th>';
 }
+var MONTH_SCROLL_HELP = '<p class="month-scroll-help muted" aria-hidden="true">↔ Прокрутите таблицу, чтобы увидеть остальные дни</p>';
 function monthMatrixHtml(rows, year, month) {
   var days = visibleMonthDays(year, month);
   var head = '<tr><th class="task-head" scope="col">Задача</th>' + days.map(function (d) { return monthDayHead(monthDayKey(year, month, d)); }).join('') + '</tr>';
@@ -3719,7 +3732,7 @@ function monthMatrixHtml(rows, year, month) {
       '<small class="muted">' + escapeHtml(task.category || 'Другое') + ' • вес ' + normalizeWeight(task) + '</small></th>' +
       days.map(function (d) { return matrixCell(task, year, month, d); }).join('') + '</tr>';
   }).join('');
-  return '<p class="month-scroll-help muted" aria-hidden="true">↔ Прокрутите таблицу, чтобы увидеть остальные дни</p>' +
+  return MONTH_SCROLL_HELP +
     '<div class="matrix-wrap"><table class="matrix matrix-v480" style="--month-days:' + days.length + '"><thead>' + head + '</thead><tbody>' + body + '</tbody></table></div>';
 }
 function monthEmptyHtml() {
@@ -3806,6 +3819,9 @@ function renderMonth() {
   var keep = $('.matrix-wrap', box) && box.dataset.qvMonthShown === m.key ? monthScrollSnapshot() : null;
   box.dataset.qvMonthShown = m.key;
   var rows = monthRows();
+  var signature = rows.length ? monthMatrixSignature(rows, m.year, m.month) : '';
+  var oldWrap = $('.matrix-wrap', box);
+  var kept = oldWrap && oldWrap.dataset.qvMatrix === signature ? oldWrap : null;
   var canGoBack = m.key > trackerStart().slice(0, 7);
   var filters = monthFilterEntries().map(function (name) {
     return '<button type="button" class="' + (name === categoryFilter ? 'active' : '') + '" data-cat="' + escapeAttr(name) + '" aria-pressed="' + (name === categoryFilter) + '">' + escapeHtml(name) + '</button>';
@@ -3817,7 +3833,7 @@ function renderMonth() {
     '<div class="month-controls"><button type="button" id="prevMonth" class="icon-btn" aria-label="Предыдущий месяц" title="Предыдущий месяц"' + (canGoBack ? '' : ' disabled') + '>‹</button>' +
     '<button type="button" id="nextMonth" class="icon-btn" aria-label="Следующий месяц" title="Следующий месяц">›</button></div></div>' +
     '<div class="filterbar" role="group" aria-label="Группа">' + filters + '</div>' +
-    (rows.length ? monthMatrixHtml(rows, m.year, m.month) : monthEmptyHtml()) +
+    (!rows.length ? monthEmptyHtml() : kept ? MONTH_SCROLL_HELP + '<div class="matrix-slot-v499"></div>' : monthMatrixHtml(rows, m.year, m.month)) +
     '</section>';
   if (rows.length) {
     var shownPast = monthDates(m.year, m.month).filter(function (key) { return !isFuture(key); });
@@ -3825,8 +3841,15 @@ function renderMonth() {
       '<section class="card month-heat-card"><h2>Тепловая карта месяца</h2>' + heatmap(m.year, m.month) + heatmapLegend() + '</section>' +
       '<section class="card month-groups-card"><h2>Итог по категориям</h2>' + categoryBars(shownPast) + '</section></div>';
   }
-  box.innerHTML = html + '</div>';
-  var card = $('.month-main-card', box);
+  var card;
+  if (kept) {
+    card = swapMonthAroundMatrix(box, html + '</div>', kept);
+    refreshMonthMatrix(kept, rows, m.year, m.month);
+  } else {
+    box.innerHTML = html + '</div>';
+    card = $('.month-main-card', box);
+    if (rows.length) $('.matrix-wrap', card).dataset.qvMatrix = signature;
+  }
   if (rows.length) {
     decorateDisabledMonthDays(card);
     installMonthTaskOverlay();
@@ -3837,6 +3860,15 @@ function renderMonth() {
 }
 
 // A disabled whole day silences every cell of its column.
+var DAY_OFF_CELL_TITLE = 'День отключён и не участвует в аналитике';
+function decoratedCellState(c) {
+  if (!c.dayOff) return c;
+  return {
+    dayOff: true, column: (c.column ? c.column + ' ' : '') + 'day-disabled-column',
+    className: c.className.split(' ').filter(function (name) { return name !== 'done'; }).concat('day-disabled').join(' '),
+    pressed: c.pressed, title: DAY_OFF_CELL_TITLE, text: '', ariaDisabled: true
+  };
+}
 function decorateDisabledMonthDays(card) {
   var disabled = Array.isArray(state.disabledDays) ? state.disabledDays : [];
   if (!card || !disabled.length) return;
@@ -3846,9 +3878,64 @@ function decorateDisabledMonthDays(card) {
       cell.classList.remove('done');
       cell.textContent = '';
       cell.setAttribute('aria-disabled', 'true');
-      cell.title = 'День отключён и не участвует в аналитике';
+      cell.title = DAY_OFF_CELL_TITLE;
       if (cell.parentElement) cell.parentElement.classList.add('day-disabled-column');
     });
+  });
+}
+
+// A redraw of the same month with the same rows keeps the table and changes only what differs:
+// rebuilding ~1800 cells made every tick in the matrix wait for a full layout of the table.
+function monthMatrixSignature(rows, year, month) {
+  return JSON.stringify([year, month, visibleMonthDays(year, month), rows.map(function (t) {
+    return [t.id, t.title, t.category || 'Другое', normalizeWeight(t), taskColorHex(t.color)];
+  })]);
+}
+function setIfChanged(element, name, value) {
+  if (value === null) { if (element.hasAttribute(name)) element.removeAttribute(name); return; }
+  if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}
+// Replaces everything of the view but the kept matrix, which stays attached: a detached table
+// would have to be laid out again as a whole.
+function swapMonthAroundMatrix(box, html, kept) {
+  var fresh = document.createElement('div');
+  fresh.innerHTML = html;
+  var card = kept.closest('.month-main-card');
+  var view = card.parentElement;
+  var newView = fresh.firstElementChild;
+  var newCard = $('.month-main-card', newView);
+  Array.from(card.childNodes).forEach(function (node) { if (node !== kept) node.remove(); });
+  var beforeSlot = true;
+  Array.from(newCard.childNodes).forEach(function (node) {
+    if (node.classList && node.classList.contains('matrix-slot-v499')) { beforeSlot = false; return; }
+    if (beforeSlot) card.insertBefore(node, kept); else card.appendChild(node);
+  });
+  Array.from(view.childNodes).forEach(function (node) { if (node !== card) node.remove(); });
+  Array.from(newView.childNodes).forEach(function (node) { if (node !== newCard) view.appendChild(node); });
+  return card;
+}
+function refreshMonthMatrix(wrap, rows, year, month) {
+  var days = visibleMonthDays(year, month).map(function (d) { return monthDayKey(year, month, d); });
+  $$('.matrix thead .day-head', wrap).forEach(function (head, index) {
+    var h = monthDayHeadState(days[index]);
+    setIfChanged(head, 'class', h.className);
+    setIfChanged(head, 'aria-pressed', h.pressed);
+    setIfChanged(head, 'title', h.title);
+  });
+  $$('.matrix tbody tr', wrap).forEach(function (row, r) {
+    var task = rows[r];
+    var cells = row.querySelectorAll('td');
+    for (var d = 0; d < cells.length; d++) {
+      var c = decoratedCellState(monthCellState(task, days[d]));
+      var td = cells[d];
+      var button = td.firstElementChild;
+      setIfChanged(td, 'class', c.column || null);
+      setIfChanged(button, 'class', c.className);
+      setIfChanged(button, 'aria-pressed', c.pressed);
+      setIfChanged(button, 'aria-disabled', c.ariaDisabled ? 'true' : null);
+      setIfChanged(button, 'title', c.title);
+      if (button.textContent !== c.text) button.textContent = c.text;
+    }
   });
 }
 
@@ -3858,6 +3945,9 @@ function bindMonthHandlers(card) {
   var next = $('#nextMonth', card);
   if (prev) prev.addEventListener('click', function () { shiftMonthKeepingFocus(-1); });
   if (next) next.addEventListener('click', function () { shiftMonthKeepingFocus(1); });
+  // A redraw that keeps the matrix keeps its card, whose listeners are already there.
+  if (card.dataset.qvMonthBound) return;
+  card.dataset.qvMonthBound = '1';
   card.addEventListener('click', function (event) {
     var filter = event.target.closest('.filterbar [data-cat]');
     if (filter) { categoryFilter = filter.dataset.cat; window.renderMonthKeepingPositionV131(); return; }
