@@ -47,12 +47,24 @@ try {
         document.querySelector('.matrix-wrap').getBoundingClientRect();
         out.push(performance.now() - t);
       }
-      return { samples: out, rows: document.querySelectorAll('.matrix tbody tr').length, cells: document.querySelectorAll('.matrix .cell').length };
+      // Opening the view draws the matrix anew: switch in from Today each round.
+      const opened = [];
+      for (let i = 0; i < rounds; i++) {
+        view = 'today';
+        render();
+        const t = performance.now();
+        view = 'month';
+        render();
+        document.querySelector('.matrix-wrap').getBoundingClientRect();
+        opened.push(performance.now() - t);
+      }
+      return { samples: out, opened, rows: document.querySelectorAll('.matrix tbody tr').length, cells: document.querySelectorAll('.matrix .cell').length };
     }, ROUNDS);
 
     const load = () => os.loadavg().map((x) => x.toFixed(1)).join(' ');
     console.log(`\n== Month view, 60 tasks × 3 years (${hostBinary ? 'real host' : 'stand-in host'}; ${os.cpus().length} cores): ${render.rows} rows, ${render.cells} cells`);
     report('render() of Month (current month, all groups)', summary(render.samples), TARGETS.render);
+    report('  opening Month from Today (matrix drawn anew)', summary(render.opened));
     console.log(`   load average ${load()}`);
 
     // Tick: a real click on an open cell of today (the view redraws), the commit requested at once.
