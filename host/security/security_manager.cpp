@@ -1,10 +1,8 @@
 #include "security_manager.h"
 
-#include <cerrno>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "../platform/durable_file.h"
 #include "../platform/random.h"
 #include "../storage/protected_file.h"
 #include "../text.h"
@@ -49,30 +47,6 @@ bool validSecretPair(const std::string& salt, const std::string& key) {
 
 std::vector<std::uint8_t> decodedOrEmpty(const std::string& text) {
     return decodeBase64NoPadding(text).value_or(std::vector<std::uint8_t>{});
-}
-
-// The whole file; the not-found error keeps its code so the caller can tell it apart.
-Result<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) {
-        if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
-        return std::unexpected(Error("open " + pathToUtf8(path), error));
-    }
-    if (std::filesystem::is_directory(status)) {
-        return std::unexpected(Error("read " + pathToUtf8(path), std::make_error_code(std::errc::is_a_directory)));
-    }
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        const std::error_code code = errno != 0 ? std::error_code(errno, std::generic_category())
-                                                : std::make_error_code(std::errc::permission_denied);
-        return std::unexpected(Error("open " + pathToUtf8(path), code));
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) return std::unexpected(Error("read " + pathToUtf8(path), std::make_error_code(std::errc::io_error)));
-    return bytes.str();
 }
 
 std::string recoveryFileText(const std::string& formattedCode) {
@@ -288,7 +262,7 @@ Result<std::optional<std::string>> migrateLegacyPIN(SecurityManager& manager, co
 Result<std::shared_ptr<SecurityManager>> newSecurityManager(const std::filesystem::path& dataDir,
                                                            SecurityManager::Clock clock) {
     auto manager = std::make_shared<SecurityManager>(dataDir / kSecurityFileName, std::move(clock));
-    const auto content = readWholeFile(dataDir / kSecurityFileName);
+    const auto content = platform::readWholeFile(dataDir / kSecurityFileName);
     if (!content && content.error().isNotFound()) {
         auto code = migrateLegacyPIN(*manager, dataDir);
         if (!code) return std::unexpected(code.error());
