@@ -9,8 +9,7 @@
 // benchmark does without --host.
 import os from 'node:os';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { summary, fmt, launchChromium } from './lib.mjs';
-import { startStandinHost } from './standin-host.mjs';
+import { summary, fmt, launchChromium, openPage } from './lib.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
@@ -30,13 +29,9 @@ function benchmarkDocument() {
 }
 
 const doc = benchmarkDocument();
-const host = await startStandinHost({ stored: doc });
 const browser = await launchChromium();
+const { page, close } = await openPage(browser, doc);
 try {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
-  await page.goto(host.baseURL + '/');
-  await page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading'), null, { timeout: 60000 });
   await page.waitForTimeout(3500); // past the startup baseline and first sync
   await page.evaluate(() => { view = 'goals'; render(); });
 
@@ -72,7 +67,7 @@ try {
 
   // Wall times stretch with the machine's load; the renderer's thread time does not, so the
   // render is also reported as main-thread CPU time per render (Chromium's thread-tick metrics).
-  const cdp = await context.newCDPSession(page);
+  const cdp = await page.context().newCDPSession(page);
   await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
   const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
   const cpu = [];
@@ -98,8 +93,7 @@ try {
     const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
     console.log(`${name.padEnd(42)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
   }
-  await context.close();
 } finally {
+  await close();
   await browser.close();
-  await host.close();
 }

@@ -9,21 +9,17 @@
 // The page talks to the loopback stand-in of the host (bench/web/standin-host.mjs).
 import os from 'node:os';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { summary, fmt, launchChromium } from './lib.mjs';
-import { startStandinHost } from './standin-host.mjs';
+import { summary, fmt, launchChromium, openPage } from './lib.mjs';
 
 const args = process.argv.slice(2);
 const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 30;
 const TARGET_RENDER_MS = 40;
 
 const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
-const host = await startStandinHost({ stored: doc });
 const browser = await launchChromium();
+const { page, close } = await openPage(browser, doc);
 try {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
-  await page.goto(host.baseURL + '/');
-  await page.waitForFunction(() => window.state && document.querySelector('#view .today-layout'), null, { timeout: 60000 });
+  await page.waitForFunction(() => document.querySelector('#view .today-layout'), null, { timeout: 60000 });
   await page.waitForTimeout(3500); // past the startup baseline and first sync
 
   const r = await page.evaluate((rounds) => {
@@ -56,7 +52,6 @@ try {
       nodes: document.querySelectorAll('#view *').length
     };
   }, ROUNDS);
-  await context.close();
 
   const load = os.loadavg().map((x) => x.toFixed(1)).join(' ');
   console.log(`\n== Today, 60 tasks × 3 years (load average ${load} on ${os.cpus().length} cores): ${r.rows} task rows, ${r.nodes} elements in the view`);
@@ -71,6 +66,6 @@ try {
     console.log(`${name.padEnd(42)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}   min ${fmt(s.min).padStart(10)}${verdict}`);
   }
 } finally {
+  await close();
   await browser.close();
-  await host.close();
 }
