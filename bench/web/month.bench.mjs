@@ -38,8 +38,10 @@ try {
     await page.waitForTimeout(300);
 
     // Render: the whole view through render(), forced through style and layout.
-    const render = await page.evaluate((rounds) => {
+    const render = await page.evaluate(async (rounds) => {
       categoryFilter = 'Все';
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      await frame();
       const out = [];
       for (let i = 0; i < rounds; i++) {
         const t = performance.now();
@@ -47,24 +49,35 @@ try {
         document.querySelector('.matrix-wrap').getBoundingClientRect();
         out.push(performance.now() - t);
       }
-      // Opening the view draws the matrix anew: switch in from Today each round.
+      const rows = document.querySelectorAll('.matrix tbody tr').length;
+      const cells = document.querySelectorAll('.matrix .cell').length;
+      // Opening the view draws the matrix anew: switch in from Today each round. The first figure
+      // is what the first frame shows, the second includes the rows drawn after that frame.
       const opened = [];
+      const whole = [];
       for (let i = 0; i < rounds; i++) {
         view = 'today';
         render();
+        document.body.getBoundingClientRect();
         const t = performance.now();
         view = 'month';
         render();
         document.querySelector('.matrix-wrap').getBoundingClientRect();
         opened.push(performance.now() - t);
+        await frame();
+        document.querySelector('.matrix-wrap').getBoundingClientRect();
+        whole.push(performance.now() - t);
       }
-      return { samples: out, opened, rows: document.querySelectorAll('.matrix tbody tr').length, cells: document.querySelectorAll('.matrix .cell').length };
+      const complete = document.querySelectorAll('.matrix tbody tr').length === rows;
+      return { samples: out, opened, whole, rows, cells, complete };
     }, ROUNDS);
 
     const load = () => os.loadavg().map((x) => x.toFixed(1)).join(' ');
     console.log(`\n== Month view, 60 tasks × 3 years (${hostBinary ? 'real host' : 'stand-in host'}; ${os.cpus().length} cores): ${render.rows} rows, ${render.cells} cells`);
     report('render() of Month (current month, all groups)', summary(render.samples), TARGETS.render);
-    report('  opening Month from Today (matrix drawn anew)', summary(render.opened));
+    report('opening Month from Today: first frame', summary(render.opened), TARGETS.render);
+    report('  the same until every row is drawn', summary(render.whole));
+    if (!render.complete) console.log('   the matrix was left incomplete after opening');
     console.log(`   load average ${load()}`);
 
     // Tick: a real click on an open cell of today (the view redraws), the commit requested at once.

@@ -245,6 +245,68 @@ describe('redraws of the same month', () => {
   });
 });
 
+describe('many tasks: the rows below the window follow the first frame', () => {
+  const many = () => ({ habits: Array.from({ length: 40 }, (_, i) => task('t' + i)), checks: { '2024-06-10': { t0: true, t39: true } } });
+  const rowCount = () => page.$$('.matrix tbody tr').length;
+  // The frame callback is jsdom's own; the timer it sets runs on the page's clock.
+  const settle = async () => { await new Promise((resolve) => setTimeout(resolve, 50)); await page.tick(1); };
+  // jsdom lays nothing out; rows that reach far below the window make the first step stop short.
+  function tallRows(w) {
+    const proto = w.HTMLElement.prototype;
+    const original = proto.getBoundingClientRect;
+    proto.getBoundingClientRect = function () { return { top: 0, left: 0, right: 40, bottom: 5000, width: 40, height: 40, x: 0, y: 0 }; };
+    page.$('#view').innerHTML = ''; // no kept matrix from an earlier test
+    return () => { proto.getBoundingClientRect = original; };
+  }
+
+  test('the first step fills the window, the rest arrives as a fresh drawing would show it', async () => {
+    const w = page.window;
+    const restore = tallRows(w);
+    try {
+      showMonth(many());
+      const first = rowCount();
+      assert.ok(first >= 8 && first < 40, `first step drew ${first} rows`);
+      assert.equal(page.$('.matrix-wrap').dataset.qvPendingRows, String(first));
+      assert.equal(page.$$('.month-task-overlay-v145 > div').length, first + 1);
+      // A tick before the rest arrives redraws the kept rows only.
+      const table = page.$('.matrix');
+      cell('2024-06-11', 't1').click();
+      assert.equal(page.$('.matrix'), table);
+      await settle();
+      assert.equal(rowCount(), 40);
+      assert.equal(page.$('.matrix-wrap').dataset.qvPendingRows, undefined);
+      assert.equal(page.$$('.month-task-overlay-v145 > div').length, 41);
+      assert.equal(cell('2024-06-10', 't39').textContent, '✓');
+      assert.equal(w.isDone('2024-06-11', 't1'), true);
+      const completed = page.$('.matrix').outerHTML;
+      restore();
+      page.$('.matrix-wrap').dataset.qvMatrix = '';
+      w.render();
+      assert.equal(rowCount(), 40, 'rows ending inside the window: everything at once');
+      assert.equal(page.$('.matrix').outerHTML, completed);
+    } finally {
+      restore();
+    }
+  });
+
+  test('a change of the rows before the rest arrives draws the matrix anew', async () => {
+    const w = page.window;
+    const restore = tallRows(w);
+    try {
+      showMonth(many());
+      w.state.habits[35].title = 'Переименована';
+      await settle();
+      restore();
+      await settle();
+      assert.equal(rowCount(), 40);
+      assert.match(page.$$('.matrix tbody tr')[35].textContent, /Переименована/);
+      assert.equal(page.$('.matrix-wrap').dataset.qvPendingRows, undefined);
+    } finally {
+      restore();
+    }
+  });
+});
+
 describe('heat map, legends and group percentages', () => {
   test('heat level classes at the band edges', () => {
     const w = page.window;

@@ -3664,17 +3664,27 @@ function monthRows() {
   return activeHabits().filter(function (h) { return categoryFilter === 'Все' || (h.category || 'Другое') === categoryFilter; });
 }
 
-// Why a task-day cannot be ticked, as the cell shows it.
-function monthCellFacts(task, day) {
-  var dayOff = isQuorvelDayDisabled(day);
+// What a day means for every cell of its column. A month draws ~1800 cells, so the matrix works
+// these out once per column instead of once per cell.
+function monthDayFacts(day) {
+  return { dayOff: isQuorvelDayDisabled(day), future: isFuture(day), beforeTracker: isBeforeStart(day) };
+}
+function monthColumnsFacts(keys) {
+  var facts = {};
+  keys.forEach(function (key) { facts[key] = monthDayFacts(key); });
+  return facts;
+}
+// Why a task-day cannot be ticked, as the cell shows it. `dayFacts`: the day's monthDayFacts, when
+// the caller already has them.
+function monthCellFacts(task, day, dayFacts) {
+  var d = dayFacts || monthDayFacts(day);
   var enabled = isQuorvelTaskEnabledOnDate(task, day);
   var disabled = isQuorvelTaskDisabledOnDate(task, day);
   var beforeTask = !enabled && day < habitStartDate(task);
   var switchedOff = !enabled && ((validDate(task.disabledFrom) && day >= task.disabledFrom) || inDisabledPeriod(task, day));
-  var beforeTracker = isBeforeStart(day);
   return {
-    dayOff: dayOff, disabled: disabled, beforeTask: beforeTask, switchedOff: switchedOff, beforeTracker: beforeTracker,
-    future: isFuture(day), blocked: dayOff || beforeTracker || beforeTask || switchedOff || disabled
+    dayOff: d.dayOff, disabled: disabled, beforeTask: beforeTask, switchedOff: switchedOff, beforeTracker: d.beforeTracker,
+    future: d.future, blocked: d.dayOff || d.beforeTracker || beforeTask || switchedOff || disabled
   };
 }
 function monthCellTooltip(task, day, f) {
@@ -3687,8 +3697,8 @@ function monthCellTooltip(task, day, f) {
   return 'ЛКМ — отметить выполнение. ПКМ — отключить задачу только на этот день';
 }
 // What one cell shows, before the decoration of disabled whole days.
-function monthCellState(task, key) {
-  var f = monthCellFacts(task, key);
+function monthCellState(task, key, dayFacts) {
+  var f = monthCellFacts(task, key, dayFacts);
   var done = !f.blocked && isDone(key, task.id);
   var classes = ['cell'];
   if (done) classes.push('done');
@@ -3700,9 +3710,9 @@ function monthCellState(task, key) {
     pressed: f.disabled ? 'true' : 'false', title: monthCellTooltip(task, key, f), text: done ? '✓' : ''
   };
 }
-function matrixCell(task, year, month, day) {
+function matrixCell(task, year, month, day, dayFacts) {
   var key = monthDayKey(year, month, day);
-  var c = monthCellState(task, key);
+  var c = monthCellState(task, key, dayFacts && dayFacts[key]);
   return '<td' + (c.column ? ' class="' + c.column + '"' : '') + '>' +
     '<button type="button" class="' + c.className + '" data-date="' + key + '" data-habit="' + escapeAttr(task.id) + '"' +
     ' style="--task-color:' + taskColorHex(task.color) + '" aria-pressed="' + c.pressed + '"' +
@@ -3723,17 +3733,69 @@ function monthDayHead(key) {
     '<b>' + Number(key.slice(8)) + '</b><small>' + escapeHtml(shortWeekday(key)) + '</small></th>';
 }
 var MONTH_SCROLL_HELP = '<p class="month-scroll-help muted" aria-hidden="true">↔ Прокрутите таблицу, чтобы увидеть остальные дни</p>';
-function monthMatrixHtml(rows, year, month) {
+function monthRowHtml(task, year, month, days, facts) {
+  var color = taskColorHex(task.color);
+  return '<tr style="--task-color:' + color + '"><th class="task-cell" scope="row"><b>' + escapeHtml(task.title) + '</b>' +
+    '<small class="muted">' + escapeHtml(task.category || 'Другое') + ' • вес ' + normalizeWeight(task) + '</small></th>' +
+    days.map(function (d) { return matrixCell(task, year, month, d, facts); }).join('') + '</tr>';
+}
+function monthRowsHtml(rows, year, month) {
   var days = visibleMonthDays(year, month);
+  var facts = monthColumnsFacts(days.map(function (d) { return monthDayKey(year, month, d); }));
+  return rows.map(function (task) { return monthRowHtml(task, year, month, days, facts); }).join('');
+}
+// `shown`: how many rows to draw now (all when undefined); the wrap notes where the rest begins.
+function monthMatrixHtml(rows, year, month, shown) {
+  var days = visibleMonthDays(year, month);
+  var count = shown === undefined ? rows.length : Math.min(rows.length, shown);
   var head = '<tr><th class="task-head" scope="col">Задача</th>' + days.map(function (d) { return monthDayHead(monthDayKey(year, month, d)); }).join('') + '</tr>';
-  var body = rows.map(function (task) {
-    var color = taskColorHex(task.color);
-    return '<tr style="--task-color:' + color + '"><th class="task-cell" scope="row"><b>' + escapeHtml(task.title) + '</b>' +
-      '<small class="muted">' + escapeHtml(task.category || 'Другое') + ' • вес ' + normalizeWeight(task) + '</small></th>' +
-      days.map(function (d) { return matrixCell(task, year, month, d); }).join('') + '</tr>';
-  }).join('');
   return MONTH_SCROLL_HELP +
-    '<div class="matrix-wrap"><table class="matrix matrix-v480" style="--month-days:' + days.length + '"><thead>' + head + '</thead><tbody>' + body + '</tbody></table></div>';
+    '<div class="matrix-wrap"' + (count < rows.length ? ' data-qv-pending-rows="' + count + '"' : '') + '>' +
+    '<table class="matrix matrix-v480" style="--month-days:' + days.length + '"><thead>' + head + '</thead>' +
+    '<tbody>' + monthRowsHtml(rows.slice(0, count), year, month) + '</tbody></table></div>';
+}
+
+// A fresh matrix of many tasks is drawn in two steps: first the rows that can fill the window,
+// then the rest right after that frame is painted. Laying out ~1800 cells before the first
+// paint made opening the view take several frames.
+// The first step draws about as many rows as fit under the month's head in a window of this
+// height; when they still end above the window's bottom edge, the rest follows at once.
+var monthRowsTicket = 0;
+function monthFirstRowCount(total) {
+  var first = Math.max(8, Math.ceil((window.innerHeight || 900) / 66) + 1);
+  // A short remainder is not worth a second step.
+  return total > first + 8 ? first : total;
+}
+function fillMonthWindow(wrap) {
+  if (!wrap || wrap.dataset.qvPendingRows === undefined) return;
+  var last = $('table.matrix tbody', wrap).lastElementChild;
+  if (!last || last.getBoundingClientRect().bottom < (window.innerHeight || 0)) completeMonthRows();
+}
+function scheduleMonthRows(pending) {
+  var ticket = ++monthRowsTicket;
+  if (!pending) return;
+  var go = function () { if (ticket === monthRowsTicket) completeMonthRows(); };
+  // A frame callback runs before the paint; a timer set from it runs after.
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(function () { setTimeout(go, 0); });
+  else setTimeout(go, 0);
+}
+// Draws the rows a split matrix still lacks, with the document as it is now.
+function completeMonthRows() {
+  var wrap = $('.matrix-wrap');
+  if (!wrap || wrap.dataset.qvPendingRows === undefined) return false;
+  var from = Number(wrap.dataset.qvPendingRows);
+  delete wrap.dataset.qvPendingRows;
+  var m = monthOfState();
+  var rows = monthRows();
+  var body = $('table.matrix tbody', wrap);
+  if (view !== 'month' || !body || monthMatrixSignature(rows, m.year, m.month) !== wrap.dataset.qvMatrix) {
+    if (view === 'month') window.renderMonthKeepingPositionV131();
+    return false;
+  }
+  body.insertAdjacentHTML('beforeend', monthRowsHtml(rows.slice(from), m.year, m.month));
+  decorateDisabledMonthDays(wrap.closest('.month-main-card'));
+  installMonthTaskOverlay();
+  return true;
 }
 function monthEmptyHtml() {
   var counted = activeHabits().length > 0;
@@ -3833,7 +3895,7 @@ function renderMonth() {
     '<div class="month-controls"><button type="button" id="prevMonth" class="icon-btn" aria-label="Предыдущий месяц" title="Предыдущий месяц"' + (canGoBack ? '' : ' disabled') + '>‹</button>' +
     '<button type="button" id="nextMonth" class="icon-btn" aria-label="Следующий месяц" title="Следующий месяц">›</button></div></div>' +
     '<div class="filterbar" role="group" aria-label="Группа">' + filters + '</div>' +
-    (!rows.length ? monthEmptyHtml() : kept ? MONTH_SCROLL_HELP + '<div class="matrix-slot-v499"></div>' : monthMatrixHtml(rows, m.year, m.month)) +
+    (!rows.length ? monthEmptyHtml() : kept ? MONTH_SCROLL_HELP + '<div class="matrix-slot-v499"></div>' : monthMatrixHtml(rows, m.year, m.month, monthFirstRowCount(rows.length))) +
     '</section>';
   if (rows.length) {
     var shownPast = monthDates(m.year, m.month).filter(function (key) { return !isFuture(key); });
@@ -3843,16 +3905,20 @@ function renderMonth() {
   }
   var card;
   if (kept) {
+    // The kept wrap keeps its frozen column too: its rows show what the signature covers.
     card = swapMonthAroundMatrix(box, html + '</div>', kept);
     refreshMonthMatrix(kept, rows, m.year, m.month);
   } else {
     box.innerHTML = html + '</div>';
     card = $('.month-main-card', box);
-    if (rows.length) $('.matrix-wrap', card).dataset.qvMatrix = signature;
-  }
-  if (rows.length) {
-    decorateDisabledMonthDays(card);
-    installMonthTaskOverlay();
+    var wrap = rows.length ? $('.matrix-wrap', card) : null;
+    if (wrap) wrap.dataset.qvMatrix = signature;
+    scheduleMonthRows(wrap && wrap.dataset.qvPendingRows !== undefined);
+    if (wrap) {
+      decorateDisabledMonthDays(card);
+      installMonthTaskOverlay();
+      fillMonthWindow(wrap);
+    }
   }
   bindMonthHandlers(card);
   if (window.__quorvelFocusCurrentDayV170) focusMonthToday();
@@ -3916,6 +3982,7 @@ function swapMonthAroundMatrix(box, html, kept) {
 }
 function refreshMonthMatrix(wrap, rows, year, month) {
   var days = visibleMonthDays(year, month).map(function (d) { return monthDayKey(year, month, d); });
+  var facts = monthColumnsFacts(days);
   $$('.matrix thead .day-head', wrap).forEach(function (head, index) {
     var h = monthDayHeadState(days[index]);
     setIfChanged(head, 'class', h.className);
@@ -3926,7 +3993,7 @@ function refreshMonthMatrix(wrap, rows, year, month) {
     var task = rows[r];
     var cells = row.querySelectorAll('td');
     for (var d = 0; d < cells.length; d++) {
-      var c = decoratedCellState(monthCellState(task, days[d]));
+      var c = decoratedCellState(monthCellState(task, days[d], facts[days[d]]));
       var td = cells[d];
       var button = td.firstElementChild;
       setIfChanged(td, 'class', c.column || null);
