@@ -1,6 +1,8 @@
 // What the client benchmarks share: Debian's Chromium, sample statistics, and the page opened
 // either on the loopback stand-in of the host or in the window of the real host.
 import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { startStandinHost } from './standin-host.mjs';
 
 export function launchChromium() {
@@ -28,7 +30,12 @@ export async function openPage(browser, doc, hostBinary = null) {
     await app.page.reload();
     await ready(app.page);
     await app.page.setViewportSize({ width: 1280, height: 900 });
-    return { page: app.page, close: () => app.cleanup() };
+    const port = readFileSync(path.join(app.profile, 'DevToolsActivePort'), 'utf8').split('\n')[0].trim();
+    return {
+      page: app.page, cdpPort: port, baseURL: app.baseURL, close: () => app.cleanup(),
+      // Drops Playwright's connection; the window and the host keep running.
+      detach: async () => { if (app.browser) await app.browser.close(); app.browser = null; }
+    };
   }
   const host = await startStandinHost({ stored: doc });
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -36,4 +43,38 @@ export async function openPage(browser, doc, hostBinary = null) {
   await page.goto(host.baseURL + '/');
   await ready(page);
   return { page, close: async () => { await context.close(); await host.close(); } };
+}
+
+// Runs `fn(arg)` in the real host's window over a bare DevTools connection that enables nothing
+// but Runtime. Playwright's own connection records every request body it sees, which added
+// about a second to each save of a 4 MB document; the user's window has no such observer.
+// Playwright is detached first. Needs WebSocket in Node.js (`--experimental-websocket` on 20).
+export async function evaluateUninstrumented(opened, fn, arg) {
+  if (typeof WebSocket !== 'function') throw new Error('this Node.js has no WebSocket: run it with --experimental-websocket');
+  await opened.detach();
+  const targets = await (await fetch(`http://127.0.0.1:${opened.cdpPort}/json/list`)).json();
+  const target = targets.find((t) => t.type === 'page' && t.url.startsWith(opened.baseURL));
+  if (!target) throw new Error('the window of the host was not found');
+  const socket = new WebSocket(target.webSocketDebuggerUrl);
+  await new Promise((resolve, reject) => { socket.onopen = resolve; socket.onerror = () => reject(new Error('no DevTools connection')); });
+  try {
+    const answer = await new Promise((resolve) => {
+      socket.onmessage = (event) => { const message = JSON.parse(event.data); if (message.id === 1) resolve(message); };
+      socket.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: {
+        expression: `(${fn})(${JSON.stringify(arg)})`, awaitPromise: true, returnByValue: true } }));
+    });
+    const result = answer.result || {};
+    if (answer.error || result.exceptionDetails) throw new Error(JSON.stringify(answer.error || result.exceptionDetails).slice(0, 500));
+    return result.result.value;
+  } finally {
+    socket.close();
+  }
+}
+
+// Restarts this script under --experimental-websocket when Node.js lacks WebSocket.
+export async function ensureWebSocket() {
+  if (typeof WebSocket === 'function') return true;
+  const { spawnSync } = await import('node:child_process');
+  const run = spawnSync(process.execPath, ['--experimental-websocket', '--no-warnings', ...process.argv.slice(1)], { stdio: 'inherit' });
+  process.exit(run.status ?? 1);
 }

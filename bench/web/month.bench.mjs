@@ -10,7 +10,7 @@
 // which adds its fixed 180 ms pause on purpose.
 import os from 'node:os';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { summary, fmt, openPage, launchChromium } from './lib.mjs';
+import { summary, fmt, openPage, launchChromium, evaluateUninstrumented, ensureWebSocket } from './lib.mjs';
 
 const args = process.argv.slice(2);
 const hostBinary = args.includes('--host') ? args[args.indexOf('--host') + 1] : null;
@@ -22,6 +22,7 @@ function report(name, s, target) {
   console.log(`${name.padEnd(48)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
 }
 
+if (hostBinary) await ensureWebSocket();
 const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
 const browser = await launchChromium();
 try {
@@ -80,46 +81,63 @@ try {
     if (!render.complete) console.log('   the matrix was left incomplete after opening');
     console.log(`   load average ${load()}`);
 
-    // Tick: a real click on an open cell of today (the view redraws), the commit requested at once.
-    const tick = await page.evaluate(async (rounds) => {
-      const today = todayKey();
-      const out = [];
-      const redraw = [];
-      let failed = 0;
-      for (let i = 0; i < rounds; i++) {
-        const task = activeHabitsOn(today)[i % 3];
-        const cell = document.querySelector(`.matrix .cell[data-date="${today}"][data-habit="${task.id}"]`);
+    // Tick: a real click on an open cell of today (the view redraws), the commit requested at once;
+    // then the same click through the view's debounced save, until the commit queue is idle again.
+    // With the real host this runs without Playwright attached (see evaluateUninstrumented).
+    const tickInPage = async (rounds) => {
+      const net = { post: [], get: [] };
+      const nativeFetch = window.fetch;
+      window.fetch = function (input, init) {
+        const promise = nativeFetch.apply(this, arguments);
+        if (!String(input).endsWith('/api/state')) return promise;
+        const method = (init && init.method) || 'GET';
         const t = performance.now();
-        cell.click();
-        document.querySelector('.matrix-wrap').getBoundingClientRect();
-        redraw.push(performance.now() - t);
-        const ok = await saveCriticalV499('task-check');
-        if (ok) out.push(performance.now() - t); else failed++;
+        return promise.then((response) => {
+          if (method === 'POST') { net.post.push(performance.now() - t); return response; }
+          const text = response.text;
+          response.text = function () { return text.call(this).then((body) => { net.get.push(performance.now() - t); return body; }); };
+          return response;
+        });
+      };
+      try {
+        const today = todayKey();
+        const cellOf = (i) => document.querySelector(`.matrix .cell[data-date="${today}"][data-habit="${activeHabitsOn(today)[i % 3].id}"]`);
+        const out = [];
+        const redraw = [];
+        let failed = 0;
+        for (let i = 0; i < rounds; i++) {
+          const t = performance.now();
+          cellOf(i).click();
+          document.querySelector('.matrix-wrap').getBoundingClientRect();
+          redraw.push(performance.now() - t);
+          const ok = await saveCriticalV499('task-check');
+          if (ok) out.push(performance.now() - t); else failed++;
+        }
+        const timed = { post: net.post.slice(), get: net.get.slice() };
+        const idle = () => !saveEngineV499.debounceTimer && !historyV499.eventTimer;
+        const debounced = [];
+        for (let i = 0; i < Math.min(rounds, 8); i++) {
+          const t = performance.now();
+          cellOf(i).click();
+          do { await new Promise((r) => setTimeout(r, 2)); } while (!idle());
+          await saveEngineV499.commitQueue;
+          debounced.push(performance.now() - t);
+        }
+        const bodyLength = saveEngineV499.committedBody.length;
+        return { samples: out.length ? out : [NaN], redraw, failed, debounced, post: timed.post, get: timed.get, bodyLength };
+      } finally {
+        window.fetch = nativeFetch;
       }
-      return { samples: out.length ? out : [NaN], redraw, failed };
-    }, ROUNDS);
-
-    // The same click through the view's debounced save: until the commit queue is idle again.
-    const debounced = await page.evaluate(async (rounds) => {
-      const today = todayKey();
-      const idle = () => !saveEngineV499.debounceTimer && !historyV499.eventTimer;
-      const out = [];
-      for (let i = 0; i < Math.min(rounds, 8); i++) {
-        const task = activeHabitsOn(today)[i % 3];
-        const cell = document.querySelector(`.matrix .cell[data-date="${today}"][data-habit="${task.id}"]`);
-        const t = performance.now();
-        cell.click();
-        do { await new Promise((r) => setTimeout(r, 2)); } while (!idle());
-        await saveEngineV499.commitQueue;
-        out.push(performance.now() - t);
-      }
-      return out;
-    }, ROUNDS);
+    };
+    const tick = hostBinary ? await evaluateUninstrumented(opened, tickInPage, ROUNDS) : await page.evaluate(tickInPage, ROUNDS);
 
     report('tick: click → host-confirmed save', summary(tick.samples), TARGETS.tick);
     report('  part: click → matrix redrawn', summary(tick.redraw));
+    report('  part: POST /api/state, until its answer', summary(tick.post));
+    report('  part: verifying GET /api/state, whole body', summary(tick.get));
+    console.log(`   body of a save: ${(tick.bodyLength / 1048576).toFixed(1)} M characters${hostBinary ? '' : ' (stand-in host, Playwright attached: not the real figure, give --host)'}`);
     if (tick.failed) console.log(`   ${tick.failed} of ${ROUNDS} commits not confirmed`);
-    report('  the same through the debounced save', summary(debounced));
+    report('  the same through the debounced save', summary(tick.debounced));
     console.log(`   load average ${load()}`);
   } finally {
     await opened.close();
