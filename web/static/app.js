@@ -3755,11 +3755,10 @@ function monthMatrixHtml(rows, year, month, shown) {
     '<tbody>' + monthRowsHtml(rows.slice(0, count), year, month) + '</tbody></table></div>';
 }
 
-// A fresh matrix of many tasks is drawn in two steps: first the rows that can fill the window,
-// then the rest right after that frame is painted. Laying out ~1800 cells before the first
-// paint made opening the view take several frames.
-// The first step draws about as many rows as fit under the month's head in a window of this
-// height; when they still end above the window's bottom edge, the rest follows at once.
+// A fresh matrix of many tasks is drawn in two steps: first about as many rows as fit under the
+// month's head in a window of this height, then the rest right after that frame is painted.
+// Laying out ~1800 cells before the first paint made opening the view take several frames.
+// When the first rows still end above the window's bottom edge, the rest follows at once.
 var monthRowsTicket = 0;
 function monthFirstRowCount(total) {
   var first = Math.max(8, Math.ceil((window.innerHeight || 900) / 66) + 1);
