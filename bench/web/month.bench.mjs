@@ -94,8 +94,10 @@ try {
         const t = performance.now();
         return promise.then((response) => {
           if (method === 'POST') { net.post.push(performance.now() - t); return response; }
-          const text = response.text;
-          response.text = function () { return text.call(this).then((body) => { net.get.push(performance.now() - t); return body; }); };
+          for (const reader of ['text', 'arrayBuffer']) {
+            const read = response[reader];
+            response[reader] = function () { return read.call(this).then((body) => { net.get.push(performance.now() - t); return body; }); };
+          }
           return response;
         });
       };

@@ -154,6 +154,23 @@ describe('checkpoints', () => {
     page.close();
   });
 
+  test('the verifying answer is recognised as our copy byte for byte, or read for its revision', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 4000 });
+    const w = page.window;
+    const bytes = (text) => new TextEncoder().encode(text);
+    const body = '{"title":"Зарядка ✓","saveRevision":5}';
+    const cases = [
+      ['our body in the envelope', '{"ok":true,"state":' + body + '}', true],
+      ['one character changed, same length', '{"ok":true,"state":' + body.replace('5', '6') + '}', false],
+      ['a Cyrillic letter changed', '{"ok":true,"state":' + body.replace('З', 'Ж') + '}', false],
+      ['closing brace missing', '{"ok":true,"state":' + body, false],
+      ['another envelope', '{"ok":false,"state":' + body + '}', false],
+      ['a line feed after it', '{"ok":true,"state":' + body + '}\n', false],
+    ];
+    for (const [name, answer, expected] of cases) assert.equal(w.answerHoldsBody(bytes(answer), bytes(body)), expected, name);
+    page.close();
+  });
+
   test('a verification that reads an older copy retries at once', async () => {
     const page = await openPage({ stored: smallDocument(), settle: 4000 });
     page.api.acceptState = () => ({ status: 200, body: { ok: true } }); // says saved, keeps the old copy

@@ -1402,30 +1402,41 @@ async function saveStateToApi(body, expectedRevision) {
   if (expected === undefined) {
     try { expected = documentRevision(JSON.parse(text)); } catch (error) { expected = 0; }
   }
+  // The body goes out as UTF-8 bytes made once; the same bytes then recognise our copy in the
+  // verifying answer without turning megabytes of answer back into text on the page's thread.
+  var bytes = new TextEncoder().encode(text);
   var url = base + '/api/state';
   for (var attempt = 0; attempt < 3; attempt++) {
-    var verdict = await saveAttempt(url, text, expected, attempt);
+    var verdict = await saveAttempt(url, bytes, expected, attempt);
     if (verdict === 'saved') return true;
     if (verdict === 'failed' && attempt < 2) await wait(150 + 200 * attempt);
   }
   return false;
 }
-async function saveAttempt(url, body, expected, attempt) {
+async function saveAttempt(url, bytes, expected, attempt) {
   try {
     var response = await fetchWithTimeoutV499(url, {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, cache: 'no-store'
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: bytes, cache: 'no-store'
     }, 1800 + 600 * attempt);
     if (!response.ok) return 'failed';
     var check = await fetchWithTimeoutV499(url, { method: 'GET', cache: 'no-store' }, 900);
     if (!check.ok) return 'saved';
     if (expected === 0) return 'saved';
-    var answer = await check.text();
+    var answer = new Uint8Array(await check.arrayBuffer());
     // The host echoes the stored bytes inside its envelope; our own body back means saved.
-    var stored = answer === '{"ok":true,"state":' + body + '}' ? expected : documentRevision((JSON.parse(answer) || {}).state);
+    var stored = answerHoldsBody(answer, bytes) ? expected : documentRevision((JSON.parse(new TextDecoder().decode(answer)) || {}).state);
     return stored >= expected ? 'saved' : 'older';
   } catch (error) {
     return 'failed';
   }
+}
+var STATE_ANSWER_HEAD = null;
+function answerHoldsBody(answer, body) {
+  var head = STATE_ANSWER_HEAD || (STATE_ANSWER_HEAD = new TextEncoder().encode('{"ok":true,"state":'));
+  if (answer.length !== head.length + body.length + 1 || answer[answer.length - 1] !== 0x7d) return false;
+  for (var i = 0; i < head.length; i++) if (answer[i] !== head[i]) return false;
+  for (var j = 0; j < body.length; j++) if (answer[head.length + j] !== body[j]) return false;
+  return true;
 }
 function sendWithCap(body, revision) {
   return new Promise(function (resolve) {

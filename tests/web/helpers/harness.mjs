@@ -108,6 +108,7 @@ class FakeResponse {
   }
   async text() { return this.bodyText; }
   async json() { return JSON.parse(this.bodyText); }
+  async arrayBuffer() { return new TextEncoder().encode(this.bodyText).buffer; }
 }
 
 // Behaves like the host's state store (revision and time arbitration), with switches for
@@ -161,7 +162,8 @@ export class FakeApi {
   fetch(input, init = {}) {
     const url = new URL(String(input), API_ORIGIN);
     const method = String(init.method || 'GET').toUpperCase();
-    const bodyText = typeof init.body === 'string' ? init.body : init.body === undefined ? '' : String(init.body);
+    const bodyText = typeof init.body === 'string' ? init.body : init.body === undefined ? ''
+      : ArrayBuffer.isView(init.body) ? new TextDecoder().decode(init.body) : String(init.body);
     const request = { method, path: url.pathname, body: bodyText, headers: { ...(init.headers || {}) }, keepalive: !!init.keepalive, at: this.clock.now() };
     this.requests.push(request);
     const signal = init.signal;
@@ -230,6 +232,9 @@ export async function openPage(options = {}) {
   window.clearTimeout = (id) => clock.clear(id);
   window.clearInterval = (id) => clock.clear(id);
   window.fetch = (input, init) => api.fetch(input, init);
+  // Chromium has these; jsdom's window does not.
+  window.TextEncoder = TextEncoder;
+  window.TextDecoder = TextDecoder;
   Object.defineProperty(window.navigator, 'sendBeacon', {
     configurable: true,
     value: (url, data) => { api.beacons.push({ url: String(url), data, at: clock.now() }); return true; }
