@@ -9,18 +9,15 @@
 // (bench/web/standin-host.mjs). The commit cycle is measured before the micro figures, so its
 // first commit also writes the fingerprint members (the body roughly triples).
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { summary, fmt, openPage, launchChromium } from './lib.mjs';
+import { summary, openPage, launchChromium, option, report } from './lib.mjs';
 
-const args = process.argv.slice(2);
-const hostBinary = args.includes('--host') ? args[args.indexOf('--host') + 1] : null;
-const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 20;
-const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
+const hostBinary = option('--host');
+const ROUNDS = Number(option('--rounds', 20));
+const only = option('--only');
 const CASES = [
   { id: 'heavy', label: '60 tasks × 3 years', tasks: 60, days: 1095, targets: { fingerprint: 10, firstRender: 50, commit: 30 } },
   { id: 'stress', label: '300 tasks × 10 years', tasks: 300, days: 3650, targets: {} }
 ].filter((c) => !only || c.id === only);
-
-// The page on the stand-in host, or (with --host) in the window the real host opens.
 
 async function measureCase(browser, c) {
   const doc = buildDocument({ tasks: c.tasks, days: c.days, seed: 11, history: 100 });
@@ -102,10 +99,7 @@ try {
     ];
     const load = (await import('node:os')).loadavg()[0].toFixed(1);
     console.log(`\n== ${c.label} (load average ${load} on ${(await import('node:os')).cpus().length} cores): ${r.micro.ticks} ticks, checkpoint body ${(r.micro.bodySize / 1048576).toFixed(2)} MiB` + (r.commit.failed ? `, ${r.commit.failed} of ${ROUNDS} commits not confirmed` : ''));
-    for (const [name, s, target] of rows) {
-      const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
-      console.log(`${name.padEnd(40)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
-    }
+    for (const [name, s, target] of rows) report(name, s, { target, width: 40 });
   }
 } finally {
   await browser.close();

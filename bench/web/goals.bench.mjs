@@ -9,12 +9,10 @@
 // benchmark does without --host.
 import os from 'node:os';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { summary, fmt, launchChromium, openPage } from './lib.mjs';
+import { summary, launchChromium, openPage, option, report } from './lib.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
-const ROUNDS = option('--rounds', 30);
-const GOALS = option('--goals', 12);
+const ROUNDS = Number(option('--rounds', 30));
+const GOALS = Number(option('--goals', 12));
 const TARGET_RENDER_MS = 40;
 
 // Goals of every kind in the fixture; the checklists get longer plans, as real ones have.
@@ -89,10 +87,7 @@ try {
     ['open and close the goal dialog', summary(r.dialog)],
     ['tick a step (toggle, normalise, render)', summary(r.step)]
   ];
-  for (const [name, s, target] of rows) {
-    const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
-    console.log(`${name.padEnd(42)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
-  }
+  for (const [name, s, target] of rows) report(name, s, { target });
 } finally {
   await close();
   await browser.close();

@@ -16,6 +16,20 @@ export function summary(samples) {
 }
 export const fmt = (ms) => (ms >= 100 ? ms.toFixed(0) : ms.toFixed(2)) + ' ms';
 
+// The value after `name` on the command line (`--rounds 20`), or the fallback.
+export function option(name, fallback = null) {
+  const args = process.argv.slice(2);
+  const at = args.indexOf(name);
+  return at >= 0 ? args[at + 1] : fallback;
+}
+
+// One figure as a line: median and p95 (and the minimum with `min`), judged against `target`.
+export function report(name, s, { target, width = 42, min = false } = {}) {
+  const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
+  console.log(`${name.padEnd(width)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}` +
+    (min ? `   min ${fmt(s.min).padStart(10)}` : '') + verdict);
+}
+
 // The page with `doc` loaded, at 1280×900. With `hostBinary` the real host opens its window and
 // the document is saved through it first; otherwise the page talks to the stand-in host.
 export async function openPage(browser, doc, hostBinary = null) {

@@ -10,17 +10,13 @@
 // which adds its fixed 180 ms pause on purpose.
 import os from 'node:os';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { summary, fmt, openPage, launchChromium, evaluateUninstrumented, ensureWebSocket } from './lib.mjs';
+import { summary, openPage, launchChromium, evaluateUninstrumented, ensureWebSocket, option, report as reportLine } from './lib.mjs';
 
-const args = process.argv.slice(2);
-const hostBinary = args.includes('--host') ? args[args.indexOf('--host') + 1] : null;
-const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 20;
+const hostBinary = option('--host');
+const ROUNDS = Number(option('--rounds', 20));
 const TARGETS = { render: 40, tick: 60 };
 
-function report(name, s, target) {
-  const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
-  console.log(`${name.padEnd(48)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}${verdict}`);
-}
+const report = (name, s, target) => reportLine(name, s, { target, width: 48 });
 
 if (hostBinary) await ensureWebSocket();
 const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });

@@ -5,12 +5,10 @@
 //
 //   node bench/web/tasks.bench.mjs [--only heavy|stress] [--rounds N]
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { summary, fmt, launchChromium } from './lib.mjs';
-import { startStandinHost } from './standin-host.mjs';
+import { summary, launchChromium, openPage, option, report } from './lib.mjs';
 
-const args = process.argv.slice(2);
-const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 20;
-const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
+const ROUNDS = Number(option('--rounds', 20));
+const only = option('--only');
 const CASES = [
   { id: 'heavy', label: '60 tasks × 3 years', tasks: 60, days: 1095, targets: { page: 80, groupChange: 80, weightChange: 20 } },
   { id: 'stress', label: '300 tasks × 10 years', tasks: 300, days: 3650, targets: {} }
@@ -18,12 +16,8 @@ const CASES = [
 
 async function measureCase(browser, c) {
   const doc = buildDocument({ tasks: c.tasks, days: c.days, seed: 11 });
-  const host = await startStandinHost({ stored: doc });
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
+  const { page, close } = await openPage(browser, doc);
   try {
-    await page.goto(host.baseURL + '/');
-    await page.waitForFunction(() => window.state && document.querySelector('#view').innerHTML, null, { timeout: 60000 });
     await page.waitForTimeout(3000); // past the startup sync
     return await page.evaluate(async (rounds) => {
       const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
@@ -58,8 +52,7 @@ async function measureCase(browser, c) {
       };
     }, ROUNDS);
   } finally {
-    await context.close();
-    await host.close();
+    await close();
   }
 }
 
@@ -68,12 +61,7 @@ try {
   for (const c of CASES) {
     const result = await measureCase(browser, c);
     console.log(`${c.label} (${result.rows} rows)`);
-    for (const key of ['page', 'groupChange', 'weightChange']) {
-      const s = summary(result[key]);
-      const target = c.targets[key];
-      const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
-      console.log(`  ${key.padEnd(13)} median ${fmt(s.median)}  p95 ${fmt(s.p95)}  min ${fmt(s.min)}  n=${s.n}${verdict}`);
-    }
+    for (const key of ['page', 'groupChange', 'weightChange']) report('  ' + key, summary(result[key]), { target: c.targets[key], width: 15, min: true });
   }
 } finally {
   await browser.close();

@@ -9,10 +9,9 @@
 // The page talks to the loopback stand-in of the host (bench/web/standin-host.mjs).
 import os from 'node:os';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
-import { summary, fmt, launchChromium, openPage } from './lib.mjs';
+import { summary, launchChromium, openPage, option, report } from './lib.mjs';
 
-const args = process.argv.slice(2);
-const ROUNDS = args.includes('--rounds') ? Number(args[args.indexOf('--rounds') + 1]) : 30;
+const ROUNDS = Number(option('--rounds', 30));
 const TARGET_RENDER_MS = 40;
 
 const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
@@ -61,10 +60,7 @@ try {
     ['tick: click → redrawn + layout', summary(r.tick)],
     ['todayPriority()', summary(r.priority)]
   ];
-  for (const [name, s, target] of rows) {
-    const verdict = target === undefined ? '' : s.median <= target ? `  (target ${target} ms: met)` : `  (target ${target} ms: MISSED)`;
-    console.log(`${name.padEnd(42)} median ${fmt(s.median).padStart(10)}   p95 ${fmt(s.p95).padStart(10)}   min ${fmt(s.min).padStart(10)}${verdict}`);
-  }
+  for (const [name, s, target] of rows) report(name, s, { target, min: true });
 } finally {
   await close();
   await browser.close();

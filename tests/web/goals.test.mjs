@@ -3,18 +3,10 @@
 // what it stores per kind. The page's "today" is 2024-06-15 (harness clock).
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain, settle } from './helpers/harness.mjs';
 
-const plain = (value) => JSON.parse(JSON.stringify(value));
 const TODAY = '2024-06-15';
 
-async function settle(page, promise, limitMs = 20000) {
-  let done = false, value;
-  promise.then((v) => { done = true; value = v; });
-  for (let spent = 0; !done && spent < limitMs; spent += 50) await page.tick(50);
-  assert.ok(done, 'promise did not settle');
-  return value;
-}
 function goal(id, extra = {}) {
   return { id, title: 'Цель ' + id, kind: 'progress', color: 'sun', start: '2024-06-01', deadline: '', target: 100, unit: '%', linkedHabit: '', progress: 0, milestones: [], ...extra };
 }

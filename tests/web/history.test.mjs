@@ -2,17 +2,8 @@
 // stack and notice, the history card and the user-event safety net.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain, settle } from './helpers/harness.mjs';
 
-const plain = (value) => JSON.parse(JSON.stringify(value));
-
-async function settle(page, promise, limitMs = 20000) {
-  let done = false, value;
-  promise.then((v) => { done = true; value = v; });
-  for (let spent = 0; !done && spent < limitMs; spent += 50) await page.tick(50);
-  assert.ok(done, 'promise did not settle');
-  return value;
-}
 
 describe('labels and the undo test', () => {
   let page;

@@ -2,7 +2,7 @@
 // the group bars, and the click, right-click and keyboard handlers with what they store.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain } from './helpers/harness.mjs';
 
 // "Today" of the harness is 2024-06-15 (local noon).
 function task(id, extra = {}) {
@@ -39,7 +39,6 @@ function key(el, keyName, shiftKey = false) {
   el.dispatchEvent(new page.window.KeyboardEvent('keyup', { key: keyName, shiftKey, bubbles: true, cancelable: true }));
   return down.defaultPrevented;
 }
-const plain = (value) => JSON.parse(JSON.stringify(value));
 
 describe('cells: states and tooltips', () => {
   const cases = [

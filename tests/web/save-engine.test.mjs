@@ -2,9 +2,8 @@
 // revisions, retries and refusals, the leaving path, client-side copies and export.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument, blobText, FakeApi } from './helpers/harness.mjs';
+import { openPage, smallDocument, blobText, FakeApi, plain, settle } from './helpers/harness.mjs';
 
-const plain = (value) => JSON.parse(JSON.stringify(value));
 const REV_KEYS = ['saveRevision', 'revision', '__saveRev', '__qvRevision', '__qvUserRevision', '__qvActionRevision'];
 
 function withRevision(doc, revision, stamp, marker) {
@@ -12,14 +11,6 @@ function withRevision(doc, revision, stamp, marker) {
   for (const k of REV_KEYS) out[k] = revision;
   out.updatedAt = out.savedAt = stamp;
   return out;
-}
-// Runs the page's clock until the promise settles (or the limit passes).
-async function settle(page, promise, limitMs = 60000, step = 50) {
-  let done = false, value;
-  promise.then((v) => { done = true; value = v; });
-  for (let spent = 0; !done && spent < limitMs; spent += step) await page.tick(step);
-  assert.ok(done, 'promise did not settle');
-  return value;
 }
 const revisionOfBody = (body) => JSON.parse(body).saveRevision;
 function addTask(page, id, title = 'Новая') {

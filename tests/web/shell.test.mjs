@@ -2,9 +2,8 @@
 // error reporting, heartbeat, save indicator, and the PIN lock screen.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain } from './helpers/harness.mjs';
 
-const plain = (value) => JSON.parse(JSON.stringify(value));
 
 describe('start and navigation', () => {
   test('the shell opens in Russian with the navigation, titles and version label', async () => {

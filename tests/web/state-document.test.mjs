@@ -2,9 +2,8 @@
 // import check, run on the real client core inside a jsdom page.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain } from './helpers/harness.mjs';
 
-const plain = (value) => JSON.parse(JSON.stringify(value));
 
 let page;
 before(async () => { page = await openPage({ stored: smallDocument(), settle: 4000 }); });

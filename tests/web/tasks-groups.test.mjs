@@ -2,9 +2,8 @@
 // with its actions (tasks, extra todos, groups, hidden tasks) and the shared colour picker.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain } from './helpers/harness.mjs';
 
-const plain = (value) => JSON.parse(JSON.stringify(value));
 const TODAY = '2024-06-15';
 
 function task(id, title, category, weight, extra = {}) {

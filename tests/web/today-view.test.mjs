@@ -2,10 +2,9 @@
 // the disabled-day banner and the quick task dialog — on the real page scripts in jsdom.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain } from './helpers/harness.mjs';
 
 const TODAY = '2024-06-15';
-const plain = (value) => JSON.parse(JSON.stringify(value));
 
 function task(id, weight, extra = {}) {
   return { id, title: 'T' + id, category: 'Дом', weight, color: 'default', startDate: '2024-06-01', createdAt: '2024-06-01T08:00:00.000Z', active: true, ...extra };

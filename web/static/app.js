@@ -88,6 +88,11 @@ function escapeHtml(value) {
     .replace(/'/g, '&#039;').replace(/"/g, '&quot;');
 }
 function escapeAttr(value) { return escapeHtml(value).replace(/`/g, '&#096;'); }
+// A value as a quoted string for an attribute selector, whatever characters it holds.
+function cssString(value) {
+  var text = asText(value);
+  return '"' + (window.CSS && typeof CSS.escape === 'function' ? CSS.escape(text) : text.replace(/["\\]/g, '\\$&')) + '"';
+}
 
 function cap(text) {
   var s = String(text === null || text === undefined ? '' : text);
@@ -270,10 +275,17 @@ function currentLocale() {
   } catch (error) { /* the localisation module is optional */ }
   return 'ru-RU';
 }
+// Building a locale's date formatter is costly; views format many dates per render.
+var dateFormatters = {};
+function dateFormatter(locale, options) {
+  var key = locale + JSON.stringify(options);
+  if (!dateFormatters[key]) dateFormatters[key] = new Intl.DateTimeFormat(locale, options);
+  return dateFormatters[key];
+}
 function formatDateShort(day) {
   var d = parseDate(day);
   if (isNaN(d.getTime())) return asText(day);
-  return d.toLocaleDateString(currentLocale(), { day: '2-digit', month: '2-digit', year: 'numeric' });
+  return dateFormatter(currentLocale(), { day: '2-digit', month: '2-digit', year: 'numeric' }).format(d);
 }
 
 /* ===================================================================================== */
@@ -2612,11 +2624,13 @@ function isTaskPausedToday(task) {
 function isTaskHidden(task) {
   return !!task && !isExtraGroupName(task.category) && (task.active === false || isTaskPausedToday(task));
 }
+// The weight as stored (the hero's sum and the focus list read it), 1 when it is not a number.
+function storedWeightOf(task) {
+  var w = Number(task && task.weight);
+  return isFinite(w) && task.weight !== null && task.weight !== '' ? w : 1;
+}
 function storedWeightSum(tasks) {
-  return tasks.reduce(function (sum, task) {
-    var w = Number(task.weight);
-    return sum + (task.weight !== undefined && task.weight !== null && task.weight !== '' && isFinite(w) ? w : 1);
-  }, 0);
+  return tasks.reduce(function (sum, task) { return sum + storedWeightOf(task); }, 0);
 }
 function taskPageStats() {
   var counted = activeHabits();
@@ -2697,17 +2711,9 @@ function taskListHtml() {
   return '<div id="tasksV40List" class="tasks-v40-list">' + html + '</div>';
 }
 
-function todayExtraTodos() {
-  var map = state && isPlainObject(state.extraTodos) ? state.extraTodos : null;
-  var list = map && hasOwn(map, todayKey()) ? map[todayKey()] : null;
-  return Array.isArray(list) ? list : [];
-}
 function extraSettingsHtml() {
   var day = todayKey();
-  var items = todayExtraTodos().filter(isPlainObject).slice().sort(function (a, b) {
-    return extraTodoWeight(b.weight) - extraTodoWeight(a.weight) || asText(a.title).localeCompare(asText(b.title), 'ru');
-  });
-  var rows = items.map(function (item) {
+  var rows = sortedExtraTodos(day).map(function (item) {
     return '<div class="extra-setting-row" style="--task-color:' + taskColorHex(item.color) + '" data-id="' + escapeAttr(item.id) + '" data-date="' + day + '">' +
       '<input type="text" class="extra-setting-title" aria-label="Название доп. задачи" value="' + escapeAttr(item.title) + '" autocomplete="off">' +
       '<span class="extra-setting-group">доп</span>' +
@@ -3030,11 +3036,25 @@ function commitGroupRename(input, fromEnter) {
 
 /* ---- Page actions ---- */
 
+// The add boxes: a refusal keeps the text and hands the keyboard back to the box; an addition
+// saves, redraws with that box emptied and focuses it for the next entry.
+function refuseAdd(field, message) {
+  showToast(message);
+  if (field) field.focus();
+}
+function finishAdd(fieldSelector, draft, reason, message) {
+  taskSettingsUi.resetDraft = draft;
+  saveCriticalV499(reason);
+  showToast(message);
+  render();
+  var again = $(fieldSelector);
+  if (again) again.focus();
+}
 function addTaskFromPage() {
   if (!state) return;
   var field = $('#pageNewTaskTitle');
   var title = field ? field.value.trim() : '';
-  if (!title) { showToast('Введите название задачи'); if (field) field.focus(); return; }
+  if (!title) { refuseAdd(field, 'Введите название задачи'); return; }
   var groupField = $('#pageNewTaskGroup');
   var group = (groupField ? groupField.value : '').trim() || 'Другое';
   if (isExtraGroupName(group)) { showToast(EXTRA_GROUP_TAKEN); return; }
@@ -3053,33 +3073,23 @@ function addTaskFromPage() {
     active: true
   });
   field.value = '';
-  taskSettingsUi.resetDraft = 'task';
-  saveCriticalV499('task-add');
-  showToast('Задача добавлена');
-  render();
-  var again = $('#pageNewTaskTitle');
-  if (again) again.focus();
+  finishAdd('#pageNewTaskTitle', 'task', 'task-add', 'Задача добавлена');
 }
 function addGroupFromPage() {
   if (!state) return;
   var field = $('#newGroupName');
   var name = field ? field.value.trim() : '';
-  if (!name) { showToast('Введите название группы'); if (field) field.focus(); return; }
-  if (isExtraGroupName(name)) { showToast(EXTRA_GROUP_TAKEN); if (field) field.focus(); return; }
-  if (allGroupNames().indexOf(name) >= 0) { showToast('Группа «' + name + '» уже есть'); if (field) field.focus(); return; }
+  if (!name) { refuseAdd(field, 'Введите название группы'); return; }
+  if (isExtraGroupName(name)) { refuseAdd(field, EXTRA_GROUP_TAKEN); return; }
+  if (allGroupNames().indexOf(name) >= 0) { refuseAdd(field, 'Группа «' + name + '» уже есть'); return; }
   ensureGroup(name);
-  taskSettingsUi.resetDraft = 'group';
-  saveCriticalV499('group-add');
-  showToast('Группа добавлена');
-  render();
-  var again = $('#newGroupName');
-  if (again) again.focus();
+  finishAdd('#newGroupName', 'group', 'group-add', 'Группа добавлена');
 }
 function addExtraFromPage() {
   if (!state) return;
   var field = $('#settingsExtraTitle');
   var title = field ? field.value.trim() : '';
-  if (!title) { showToast('Введите доп. задачу'); if (field) field.focus(); return; }
+  if (!title) { refuseAdd(field, 'Введите доп. задачу'); return; }
   var weightField = $('#settingsExtraWeight');
   var colorField = $('#settingsExtraColor');
   if (!isPlainObject(state.extraTodos)) state.extraTodos = {};
@@ -3094,36 +3104,22 @@ function addExtraFromPage() {
     createdAt: new Date().toISOString()
   });
   field.value = '';
-  taskSettingsUi.resetDraft = 'extra';
-  saveCriticalV499('extra-add');
-  showToast('Доп. задача добавлена');
-  render();
-  var again = $('#settingsExtraTitle');
-  if (again) again.focus();
+  finishAdd('#settingsExtraTitle', 'extra', 'extra-add', 'Доп. задача добавлена');
 }
 function extraTodoOf(row) {
-  if (!row || !state || !isPlainObject(state.extraTodos)) return null;
-  var day = row.getAttribute('data-date');
-  var list = hasOwn(state.extraTodos, day) && Array.isArray(state.extraTodos[day]) ? state.extraTodos[day] : [];
-  var id = row.getAttribute('data-id');
-  for (var i = 0; i < list.length; i++) if (list[i] && asText(list[i].id) === id) return list[i];
-  return null;
+  var found = row ? findExtraTodo(row.getAttribute('data-date'), row.getAttribute('data-id')) : null;
+  return found ? found.item : null;
 }
 function deleteExtraTodo(day, id) {
-  var item = extraTodoOf({ getAttribute: function (name) { return name === 'data-date' ? day : id; } });
-  if (!item) return;
+  var found = findExtraTodo(day, id);
+  if (!found) return;
   askConfirm({
     title: 'Удалить доп. задачу?',
-    message: 'Точно удалить «' + (item.title || 'доп. задачу') + '»?',
+    message: 'Точно удалить «' + (found.item.title || 'доп. задачу') + '»?',
     okText: 'Удалить',
     danger: true,
     onOk: function () {
-      var list = state && isPlainObject(state.extraTodos) && Array.isArray(state.extraTodos[day]) ? state.extraTodos[day] : null;
-      if (!list) return;
-      var at = list.indexOf(item);
-      if (at < 0) return;
-      list.splice(at, 1);
-      if (!list.length) delete state.extraTodos[day];
+      if (!removeExtraTodo(day, id)) return;
       render();
       focusAfterRemoval('data-id', null, '', 'settingsExtraTitle');
       saveCriticalV499('extra-delete');
@@ -3156,7 +3152,6 @@ function deleteHabit(id) {
       }
       var neighbour = neighbourOf('#tasksV40List .task-row[data-id]', 'data-id', key);
       saveCriticalV499('task-delete');
-      renderSideSummary();
       render();
       focusAfterRemoval('data-id', neighbour, 'task-delete', 'pageNewTaskTitle');
       showToast('Задача удалена');
@@ -3174,7 +3169,6 @@ function onTaskRestoreClick(event) {
   if (!task) return;
   switchHabitOn(task);
   saveCriticalV499('habit-restore-enable');
-  renderSideSummary();
   render();
   restoreFocus({ attr: 'data-id', value: asText(task.id), control: 'task-disable', hidden: false }, ['task-title-input']);
   showToast('Задача снова включена');
@@ -3262,10 +3256,6 @@ function compareRu(a, b) {
   var x = asText(a), y = asText(b);
   return todayCollator ? todayCollator.compare(x, y) : x.localeCompare(y, 'ru');
 }
-function storedWeightOf(task) {
-  var w = Number(task && task.weight);
-  return isFinite(w) && task.weight !== null && task.weight !== '' ? w : 1;
-}
 
 function priorityReason(task, percent) {
   if (storedWeightOf(task) >= 4 && percent < 70) return 'ключевая';
@@ -3292,6 +3282,28 @@ function extraTodosFor(day) {
   var key = validDate(day) ? day : todayKey();
   var map = state && state.extraTodos;
   return isPlainObject(map) && hasOwn(map, key) && Array.isArray(map[key]) ? map[key] : [];
+}
+// An extra todo by day and id, with its list and place; looked up at click and confirmation
+// time, so a stale row or a document replaced meanwhile finds nothing to change.
+function findExtraTodo(day, id) {
+  var key = asText(id);
+  var list = extraTodosFor(day);
+  for (var i = 0; i < list.length; i++) if (list[i] && asText(list[i].id) === key) return { list: list, index: i, item: list[i], id: key };
+  return null;
+}
+// A day whose last extra todo goes keeps no empty list.
+function removeExtraTodo(day, id) {
+  var found = findExtraTodo(day, id);
+  if (!found) return false;
+  found.list.splice(found.index, 1);
+  if (!found.list.length && isPlainObject(state.extraTodos)) delete state.extraTodos[validDate(day) ? day : todayKey()];
+  return true;
+}
+// Heaviest first, then by title: the order of Today's panel and of the tasks page.
+function sortedExtraTodos(day) {
+  return extraTodosFor(day).filter(isPlainObject).slice().sort(function (a, b) {
+    return extraTodoWeight(b.weight) - extraTodoWeight(a.weight) || compareRu(a.title, b.title);
+  });
 }
 
 function dayCardHtml(result) {
@@ -3366,9 +3378,7 @@ function focusNowPanel(entries) {
 
 function extraTodosPanel(day) {
   var key = validDate(day) ? day : todayKey();
-  var items = extraTodosFor(key).filter(isPlainObject).slice().sort(function (a, b) {
-    return extraTodoWeight(b.weight) - extraTodoWeight(a.weight) || compareRu(a.title, b.title);
-  });
+  var items = sortedExtraTodos(key);
   var list = items.length ? items.map(function (item) {
     var done = !!item.done;
     var label = done ? 'Снять' : 'Готово';
@@ -3453,11 +3463,7 @@ function bindExtraTodos() {
 }
 function extraItemFor(event, day) {
   var row = event.currentTarget.closest('.extra-todo');
-  if (!row) return null;
-  var id = row.getAttribute('data-id');
-  var list = extraTodosFor(day);
-  for (var i = 0; i < list.length; i++) if (list[i] && asText(list[i].id) === id) return { list: list, index: i, item: list[i], id: id };
-  return null;
+  return row ? findExtraTodo(day, row.getAttribute('data-id')) : null;
 }
 function onExtraCheck(event, day) {
   event.preventDefault();
@@ -3481,13 +3487,7 @@ function onExtraDelete(event, day) {
     okText: 'Удалить',
     danger: true,
     onOk: function () {
-      // Looked up again: the list may have changed while the confirmation was open.
-      var list = extraTodosFor(day);
-      var at = -1;
-      for (var i = 0; i < list.length; i++) if (list[i] && asText(list[i].id) === found.id) { at = i; break; }
-      if (at < 0) return;
-      list.splice(at, 1);
-      if (!list.length && isPlainObject(state.extraTodos)) delete state.extraTodos[validDate(day) ? day : todayKey()];
+      if (!removeExtraTodo(day, found.id)) return;
       render();
       saveImmediately('extra-delete');
     }
@@ -3503,7 +3503,6 @@ function enableTodayFromBanner() {
     state.disabledDays = state.disabledDays.filter(function (d) { return d !== today; });
   }
   saveCriticalV499('day-enable');
-  renderSideSummary();
   render();
   showToast('Сегодняшний день включён');
 }
@@ -3623,22 +3622,16 @@ var HEAT_BANDS = [
   { cls: 'lv3', label: '60–79' }, { cls: 'lv4', label: '80–99' }, { cls: 'lv5', label: '100' }
 ];
 // Intl formatters are costly to build; one per locale and style is enough.
-var monthFormatCache = {};
-function monthFormatter(locale, options) {
-  var key = locale + JSON.stringify(options);
-  if (!monthFormatCache[key]) monthFormatCache[key] = new Intl.DateTimeFormat(locale, options);
-  return monthFormatCache[key];
-}
 function monthDayKey(year, month, day) { return String(year).padStart(4, '0') + '-' + pad(month) + '-' + pad(day); }
 function monthOfState() {
   var key = normalizeMonthKey(state && state.currentMonth);
   return { key: key, year: +key.slice(0, 4), month: +key.slice(5, 7) };
 }
 function monthTitle(year, month) {
-  try { return cap(monthFormatter(currentLocale(), { month: 'long', year: 'numeric' }).format(localDate(year, month - 1, 1))); } catch (error) { return monthDayKey(year, month, 1).slice(0, 7); }
+  try { return cap(dateFormatter(currentLocale(), { month: 'long', year: 'numeric' }).format(localDate(year, month - 1, 1))); } catch (error) { return monthDayKey(year, month, 1).slice(0, 7); }
 }
 function shortWeekday(day) {
-  try { return cap(monthFormatter(currentLocale(), { weekday: 'short' }).format(parseDate(day)).replace(/\./g, '')); } catch (error) { return ''; }
+  try { return cap(dateFormatter(currentLocale(), { weekday: 'short' }).format(parseDate(day)).replace(/\./g, '')); } catch (error) { return ''; }
 }
 
 function heatLevelClass(percentage, future) {
@@ -3721,13 +3714,16 @@ function monthCellState(task, key, dayFacts) {
     pressed: f.disabled ? 'true' : 'false', title: monthCellTooltip(task, key, f), text: done ? '✓' : ''
   };
 }
-function matrixCell(task, year, month, day, dayFacts) {
-  var key = monthDayKey(year, month, day);
-  var c = monthCellState(task, key, dayFacts && dayFacts[key]);
+function monthCellHtml(task, key, c) {
   return '<td' + (c.column ? ' class="' + c.column + '"' : '') + '>' +
     '<button type="button" class="' + c.className + '" data-date="' + key + '" data-habit="' + escapeAttr(task.id) + '"' +
     ' style="--task-color:' + taskColorHex(task.color) + '" aria-pressed="' + c.pressed + '"' +
-    ' title="' + escapeAttr(c.title) + '">' + c.text + '</button></td>';
+    ' title="' + escapeAttr(c.title) + '"' + (c.ariaDisabled ? ' aria-disabled="true"' : '') + '>' + c.text + '</button></td>';
+}
+// One cell by itself, before the matrix silences the cells of a disabled whole day.
+function matrixCell(task, year, month, day, dayFacts) {
+  var key = monthDayKey(year, month, day);
+  return monthCellHtml(task, key, monthCellState(task, key, dayFacts && dayFacts[key]));
 }
 function monthDayHeadState(key) {
   var off = isQuorvelDayDisabled(key);
@@ -3748,7 +3744,10 @@ function monthRowHtml(task, year, month, days, facts) {
   var color = taskColorHex(task.color);
   return '<tr style="--task-color:' + color + '"><th class="task-cell" scope="row"><b>' + escapeHtml(task.title) + '</b>' +
     '<small class="muted">' + escapeHtml(task.category || 'Другое') + ' • вес ' + normalizeWeight(task) + '</small></th>' +
-    days.map(function (d) { return matrixCell(task, year, month, d, facts); }).join('') + '</tr>';
+    days.map(function (d) {
+      var key = monthDayKey(year, month, d);
+      return monthCellHtml(task, key, decoratedCellState(monthCellState(task, key, facts[key])));
+    }).join('') + '</tr>';
 }
 function monthRowsHtml(rows, year, month) {
   var days = visibleMonthDays(year, month);
@@ -3803,7 +3802,6 @@ function completeMonthRows() {
     return false;
   }
   body.insertAdjacentHTML('beforeend', monthRowsHtml(rows.slice(from), m.year, m.month));
-  decorateDisabledMonthDays(wrap.closest('.month-main-card'));
   installMonthTaskOverlay();
   return true;
 }
@@ -3925,7 +3923,6 @@ function renderMonth() {
     if (wrap) wrap.dataset.qvMatrix = signature;
     scheduleMonthRows(wrap && wrap.dataset.qvPendingRows !== undefined);
     if (wrap) {
-      decorateDisabledMonthDays(card);
       installMonthTaskOverlay();
       fillMonthWindow(wrap);
     }
@@ -3944,20 +3941,6 @@ function decoratedCellState(c) {
     className: c.className.split(' ').filter(function (name) { return name !== 'done'; }).concat('day-disabled').join(' '),
     pressed: c.pressed, title: DAY_OFF_CELL_TITLE, text: '', ariaDisabled: true
   };
-}
-function decorateDisabledMonthDays(card) {
-  var disabled = Array.isArray(state.disabledDays) ? state.disabledDays : [];
-  if (!card || !disabled.length) return;
-  $$('.matrix thead .day-head.day-disabled', card).forEach(function (head) {
-    $$('.matrix tbody .cell[data-date="' + head.dataset.date + '"]', card).forEach(function (cell) {
-      cell.classList.add('day-disabled');
-      cell.classList.remove('done');
-      cell.textContent = '';
-      cell.setAttribute('aria-disabled', 'true');
-      cell.title = DAY_OFF_CELL_TITLE;
-      if (cell.parentElement) cell.parentElement.classList.add('day-disabled-column');
-    });
-  });
 }
 
 // A redraw of the same month with the same rows keeps the table and changes only what differs:
@@ -4082,7 +4065,6 @@ function monthDayHeadRightClick(head) {
   var result = toggleDayDisabled(day);
   if (result === undefined) return;
   saveCriticalV499(result ? 'day-disable' : 'day-enable');
-  renderSideSummary();
   window.renderMonthKeepingPositionV131();
   showToast('День ' + formatDateShort(day) + (result ? ' отключён' : ' включён'));
 }
@@ -4093,21 +4075,19 @@ function monthCellRightClick(cell) {
   var result = toggleTaskDay(id, day);
   if (result === undefined || !task) return;
   saveCriticalV499(result ? 'task-day-disable' : 'task-day-enable');
-  renderSideSummary();
   window.renderMonthKeepingPositionV131();
   showToast('«' + task.title + '» ' + (result ? 'отключена' : 'включена') + ' на ' + formatDateShort(day));
 }
 
 // The element that had keyboard focus, as a selector that finds its twin after a redraw.
-function quotedSelectorValue(value) { return '"' + asText(value).replace(/["\\]/g, '\\$&') + '"'; }
 function monthFocusSelector() {
   var active = document.activeElement;
   var box = $('#view');
   if (!active || !box || !box.contains(active)) return '';
-  if (active.id) return '[id=' + quotedSelectorValue(active.id) + ']';
-  if (active.matches('.matrix .cell')) return '.matrix .cell[data-date=' + quotedSelectorValue(active.dataset.date) + '][data-habit=' + quotedSelectorValue(active.dataset.habit) + ']';
-  if (active.matches('.matrix .day-head')) return '.matrix .day-head[data-date=' + quotedSelectorValue(active.dataset.date) + ']';
-  if (active.matches('.filterbar [data-cat]')) return '.filterbar [data-cat=' + quotedSelectorValue(active.dataset.cat) + ']';
+  if (active.id) return '[id=' + cssString(active.id) + ']';
+  if (active.matches('.matrix .cell')) return '.matrix .cell[data-date=' + cssString(active.dataset.date) + '][data-habit=' + cssString(active.dataset.habit) + ']';
+  if (active.matches('.matrix .day-head')) return '.matrix .day-head[data-date=' + cssString(active.dataset.date) + ']';
+  if (active.matches('.filterbar [data-cat]')) return '.filterbar [data-cat=' + cssString(active.dataset.cat) + ']';
   return '';
 }
 function monthScrollSnapshot() {
@@ -4436,18 +4416,6 @@ function goalsEmptyHtml() {
     }).join('') + '</ol>' +
     '<div class="guided-empty-actions-v154"><button type="button" class="primary" data-goal-create>Создать первую цель</button></div></div>';
 }
-// The locale's date formatter is costly to build; a card's deadline text is kept per locale.
-var goalDateTexts = new Map();
-function goalDateText(day) {
-  var key = currentLocale() + '|' + day;
-  var text = goalDateTexts.get(key);
-  if (text === undefined) {
-    if (goalDateTexts.size > 500) goalDateTexts.clear();
-    text = formatDateShort(day);
-    goalDateTexts.set(key, text);
-  }
-  return text;
-}
 function stripMarkupTags(text) { return asText(text).replace(/<\/?[a-z][^>]*>/gi, ''); }
 
 // `known` is the goal's progress when the caller has computed it already.
@@ -4459,7 +4427,7 @@ function goalCard(goal, known) {
   var closed = percent >= 100;
   var steps = (Array.isArray(g.milestones) ? g.milestones : []).filter(Boolean);
   var doneSteps = steps.filter(function (s) { return s.done; }).length;
-  var deadline = validDate(g.deadline) ? goalDateText(g.deadline) : 'Без дедлайна';
+  var deadline = validDate(g.deadline) ? formatDateShort(g.deadline) : 'Без дедлайна';
   var plan;
   if (steps.length) {
     plan = '<div class="goal-plan-head-v159"><b>Этапы</b><span>' + doneSteps + ' из ' + steps.length + '</span></div>' +
@@ -4519,10 +4487,6 @@ function focusInView(selector) {
   var el = $(selector);
   if (el && typeof el.focus === 'function') el.focus();
 }
-function goalCssValue(value) {
-  var text = asText(value);
-  return window.CSS && typeof CSS.escape === 'function' ? CSS.escape(text) : text.replace(/["\\]/g, '\\$&');
-}
 
 /* Steps are ticked by one capture-phase handler on the document, so a click (or Enter and Space
    on the focused step button, which the browser turns into a click) toggles exactly once. */
@@ -4542,7 +4506,7 @@ function onGoalStepClick(event) {
   normalizeState();
   render();
   saveCheckpointV496('goal-milestone');
-  if (hadFocus) focusInView('.milestone[data-goal="' + goalCssValue(goalId) + '"][data-ms="' + goalCssValue(stepId) + '"]');
+  if (hadFocus) focusInView('.milestone[data-goal=' + cssString(goalId) + '][data-ms=' + cssString(stepId) + ']');
 }
 function installGoalStepTicking() {
   if (installGoalStepTicking.done) return;
@@ -4752,7 +4716,7 @@ function submitGoalDialog(editingId) {
   render();
   saveImmediately(isNew ? 'goal-add' : 'goal-edit');
   showToast(isNew ? 'Цель добавлена' : 'Цель обновлена');
-  if (view === 'goals') focusInView('[data-goal-edit="' + goalCssValue(goal.id) + '"]');
+  if (view === 'goals') focusInView('[data-goal-edit=' + cssString(goal.id) + ']');
 }
 var goalDialogValidation = { active: false, original: false };
 // The close event comes a task later; a goal dialog opened again meanwhile keeps its settings.

@@ -7,6 +7,7 @@
 //   page.api.requests                 // what the page sent
 //   page.close();
 
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
@@ -38,6 +39,18 @@ export const API_ORIGIN = 'http://127.0.0.1:38117';
 /* ----------------------------------------------------------------------------------- */
 /* Fake clock                                                                          */
 /* ----------------------------------------------------------------------------------- */
+
+// A JSON copy of a value from the page's realm, for deepEqual.
+export const plain = (value) => JSON.parse(JSON.stringify(value));
+
+// Runs the page's clock until the promise settles (or the limit passes); returns its value.
+export async function settle(page, promise, limitMs = 60000, step = 50) {
+  let done = false, value;
+  promise.then((v) => { done = true; value = v; });
+  for (let spent = 0; !done && spent < limitMs; spent += step) await page.tick(step);
+  assert.ok(done, 'promise did not settle');
+  return value;
+}
 
 export class FakeClock {
   constructor(now) {
