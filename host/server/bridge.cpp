@@ -1,12 +1,16 @@
-// The generated bridge script: the saved document, the lock flags, product data and the API token,
-// then the lifecycle script that attaches the token to API requests and reports the window's life.
+// The generated bridge script: the saved document, the lock flags, product data, the API token and
+// the stored interface preferences; then the page half of web/bridge.js, which puts the preferences
+// into browser storage and mirrors later changes to the host; then the lifecycle script that
+// attaches the token to API requests and reports the window's life.
 #include <nlohmann/json.hpp>
 
 #include "../heartbeat.h"
 #include "../security/security_manager.h"
+#include "../storage/preferences_store.h"
 #include "../storage/protected_file.h"
 #include "../text.h"
 #include "../version.h"
+#include "embedded_files.h"
 #include "handlers.h"
 
 namespace quorvel {
@@ -110,6 +114,24 @@ std::string bootState(const LocalAPI& api, bool locked) {
     return std::move(*stored);
 }
 
+// The stored preference entries as a JSON object; null while locked (nothing of the store reaches a
+// locked page) or when the store cannot be read (the page then leaves its storage as it is).
+std::string preferenceEntries(const std::optional<PreferenceEntries>& entries, bool locked) {
+    if (locked || !entries) return "null";
+    return nlohmann::json(*entries).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Only the language, one of three fixed words, so even the lock screen shows in the chosen language.
+std::string preferenceLanguage(const std::optional<PreferenceEntries>& entries) {
+    const auto language = entries ? preferredLanguage(*entries) : std::nullopt;
+    return language ? nlohmann::json(*language).dump() : "null";
+}
+
+std::string_view storageScript() {
+    const EmbeddedFile* file = findEmbeddedFile("web/bridge.js");
+    return file ? file->bytes : std::string_view{};
+}
+
 } // namespace
 
 void serveBridge(Exchange& exchange, const LocalAPI& api) {
@@ -134,6 +156,8 @@ void serveBridge(Exchange& exchange, const LocalAPI& api) {
         {"version", kDisplayVersion},   {"productVersion", kProductVersion}, {"appVersion", kProductVersion},
         {"productName", kProductName},  {"windowTitle", kWindowTitle},       {"baseURL", api.BaseURL},
     };
+    auto stored = readPreferences(api.DataDir);
+    const std::optional<PreferenceEntries> preferences = stored ? std::optional(std::move(*stored)) : std::nullopt;
     std::string script;
     script += "window.__QUORVEL_BOOT_STATE=" + bootState(api, locked) + ";\n";
     script += std::string("window.__QUORVEL_SECURITY_LOCKED=") + (locked ? "true" : "false") + ";\n";
@@ -141,6 +165,9 @@ void serveBridge(Exchange& exchange, const LocalAPI& api) {
     script += "window.__QUORVEL_RUNTIME=" + runtime.dump() + ";\n";
     script += "window.__QUORVEL_API_TOKEN=" + nlohmann::json(api.Token).dump() + ";\n";
     script += "window.__QUORVEL_API_BASE=window.location.origin;\n";
+    script += "window.__QUORVEL_PREFERENCES=" + preferenceEntries(preferences, locked) + ";\n";
+    script += "window.__QUORVEL_LANGUAGE=" + preferenceLanguage(preferences) + ";\n";
+    script += storageScript();
     script += kLifecycleScript;
 
     response.status = 200;

@@ -16,6 +16,7 @@ void handleFeedbackAPI(Exchange& exchange, const LocalAPI& api);       // /api/f
 void handleProductEventAPI(Exchange& exchange, const LocalAPI& api);   // /api/events
 void handleHeartbeatAPI(Exchange& exchange, const LocalAPI& api);      // /api/heartbeat
 void handleWindowClosingAPI(Exchange& exchange, const LocalAPI& api);  // /api/window-closing
+void handlePreferencesAPI(Exchange& exchange, const LocalAPI& api);    // /api/preferences
 
 // The page and its assets (any path not in the route table) and the generated bridge script.
 void serveEmbedded(Exchange& exchange);

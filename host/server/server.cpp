@@ -37,6 +37,7 @@ constexpr std::array kRoutes{
     Route{"/api/events", true, JsonBody::ForPost, false, handleProductEventAPI},
     Route{"/api/heartbeat", false, JsonBody::Never, false, handleHeartbeatAPI},
     Route{"/api/window-closing", false, JsonBody::ForPost, false, handleWindowClosingAPI},
+    Route{"/api/preferences", true, JsonBody::ForPost, false, handlePreferencesAPI},
 };
 
 const char kContentSecurityPolicy[] =
