@@ -42,7 +42,7 @@ TEST(PreferenceChangeParsing, AcceptsSetRemoveAndClearAndRefusesEverythingElse) 
         {"clear alone", R"({"clear":true})", nullptr},
         {"an empty object changes nothing", "{}", nullptr},
         {"the bare prefix is a key", R"({"entries":{"quorvel":"x"}})", nullptr},
-        {"the longest key", R"({"entries":{")" + longKey.substr(1) + R"(":"x"}})", nullptr},
+        {"the longest key", R"({"entries":{")" + longKey.substr(0, kMaximumPreferenceKeyBytes) + R"(":"x"}})", nullptr},
         {"not JSON", R"({"entries":)", "invalid json"},
         {"an array", R"([1])", "invalid json"},
         {"an unknown member", R"({"entries":{},"extra":1})", "invalid json"},
@@ -93,6 +93,7 @@ TEST_F(PreferencesStore, OverALimitNothingIsStored) {
     PreferenceChange full;
     for (std::size_t i = 0; i < kMaximumPreferenceEntries; ++i) full.entries["quorvel" + std::to_string(i)] = "x";
     PreferenceChange overTotal;
+    overTotal.clear = true;
     for (int i = 0; i < 4; ++i) overTotal.entries["quorvelBig" + std::to_string(i)] = value;
 
     const struct {
