@@ -11,9 +11,14 @@ const PREFERENCES = 'quorvelPreferencesV129';
 const LAST_VIEW = 'quorvelLastViewV129';
 const preferences = JSON.stringify({ language: 'en', currency: 'USD' });
 
+async function rendered(page) {
+  await page.waitForFunction(() => performance.getEntriesByName('qv:first-render-end').length > 0, null, { timeout: 20000 });
+  await sleep(1500);  // the window announces its closing only once it has been shown for a second
+}
+
 async function started(home) {
   const app = await startApp({ home });
-  await app.page.waitForFunction(() => performance.getEntriesByName('qv:first-render-end').length > 0, null, { timeout: 20000 });
+  await rendered(app.page);
   return app;
 }
 
@@ -60,7 +65,7 @@ test('preferences set, changed twice quickly and removed survive restarts and ar
       };
     }, PREFERENCES);
     await app.page.reload();
-    await app.page.waitForFunction(() => performance.getEntriesByName('qv:first-render-end').length > 0, null, { timeout: 20000 });
+    await rendered(app.page);
     assert.equal(await app.page.evaluate(() => window.__seenAtFirstRender), preferences);
 
     await app.page.evaluate((key) => localStorage.removeItem(key), LAST_VIEW);
