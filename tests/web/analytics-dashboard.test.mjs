@@ -144,6 +144,29 @@ describe('the model', () => {
 });
 
 describe('task rows', () => {
+  test('rows and day percents follow every exclusion of the progress model', () => {
+    // Task-days switched off and explicitly enabled, a closed and an open switch-off, a late start,
+    // weights 1 to 4, a disabled whole day.
+    show({ settings: { startDate: '2024-05-20', groupOrder: [] }, disabledDays: ['2024-06-03'],
+      habits: [
+        task('a', { weight: 4, startDate: '2024-05-20' }),
+        task('b', { weight: 2, startDate: '2024-06-05', category: 'Тело' }),
+        task('c', { weight: 3, startDate: '2024-05-20', disabledPeriods: [{ from: '2024-06-01', to: '2024-06-06' }] }),
+        task('d', { weight: 1, startDate: '2024-05-20', disabledFrom: '2024-06-12', category: 'Тело' })
+      ],
+      disabledTaskDays: { '2024-06-10': ['a'], '2024-06-02': ['d'] },
+      enabledTaskDays: { '2024-06-04': ['b', 'c'], '2024-06-13': ['d'] },
+      checks: Object.fromEntries(daysBetween('2024-05-20', '2024-06-15').map((d, i) => [d, Object.fromEntries(['a', 'b', 'c', 'd'].filter((id, j) => (i + j) % 3).map((id) => [id, true]))]))
+    });
+    const w = page.window;
+    for (const period of [7, 30, 0]) {
+      const m = model(period);
+      assert.deepEqual(m.values, m.dates.map((d) => w.dayProgress(d).percent), `day percents, ${period}`);
+      assert.deepEqual(m.tasks.map((t) => [t.id, t.percent]).sort(), ['a', 'b', 'c', 'd'].map((id) => [id, w.habitPercentForDates(id, m.dates)]).filter(([id]) => m.tasks.some((t) => t.id === id)).sort(), `task rows, ${period}`);
+      for (const t of m.tasks) if (t.change !== null) assert.equal(t.previousPercent, w.habitPercentForDates(t.id, m.previousDates), `previous of ${t.id}`);
+    }
+  });
+
   test('a task switched off for good does not count at all', () => {
     show({ habits: [task('a'), task('off', { active: false })], checks: ticks(daysBetween('2024-06-09', '2024-06-15'), ['a', 'off']) });
     const m = model(7);

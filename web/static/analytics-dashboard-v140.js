@@ -95,49 +95,74 @@
 
   /* ---------------------------------------------------------------- dates of a period */
 
-  function isEligible(day) {
-    return !isFuture(day) && !isBeforeStart(day) && !window.isQuorvelDayDisabled(day);
+  // What every day test of one render needs, read from the document once. Day keys compare as
+  // text, which orders them by date.
+  function dayContext() {
+    return {
+      today: todayKey(),
+      start: trackerStart(),
+      disabledDays: new Set(Array.isArray(state.disabledDays) ? state.disabledDays : []),
+      checks: state.checks,
+      enabled: state.enabledTaskDays,
+      disabled: state.disabledTaskDays
+    };
   }
-  function periodDates(period) {
+  // Not in the future, not before the tracker start, not a disabled whole day.
+  function isEligible(ctx, day) {
+    return day <= ctx.today && day >= ctx.start && !ctx.disabledDays.has(day);
+  }
+  function periodDates(ctx, period) {
     var days = period === 0 ? allTrackedDays() : lastNDays(period);
-    return days.filter(isEligible);
+    return days.filter(function (day) { return isEligible(ctx, day); });
   }
   // As many eligible days as `dates` holds, just before them, oldest first; pre-start and
   // disabled days are skipped rather than counted.
-  function previousDates(dates, period) {
+  function previousDates(ctx, dates, period) {
     if (period === 0 || !dates.length) return [];
     var wanted = dates.length;
     var limit = 4 * wanted + 366;
-    var start = trackerStart();
     var out = [];
     var day = dates[0];
     for (var step = 0; step < limit && out.length < wanted; step++) {
       day = addDays(day, -1);
-      if (day < start) break;
-      if (isEligible(day)) out.push(day);
+      if (day < ctx.start) break;
+      if (isEligible(ctx, day)) out.push(day);
     }
     return out.reverse();
   }
 
   /* ---------------------------------------------------------------- one pass over the days */
 
-  // Walks `dates` once, task by task, with the progress model's schedule rules. Returns each
-  // date's day percent (the `dayProgress` percent of an eligible day) and, per task, its
-  // available and done days.
-  function tallyDates(tasks, weights, dates) {
-    var perTask = tasks.map(function () { return { available: 0, done: 0 }; });
+  // A task's own schedule, read once per render: its start and its switch-off.
+  function taskSchedule(task) {
+    return { task: task, id: asText(task.id), start: habitStartDate(task), from: validDate(task.disabledFrom) ? task.disabledFrom : '' };
+  }
+  // Whether a task counts on an eligible day: the progress model's schedule (an explicit enable
+  // wins; otherwise neither before its start nor switched off), with the day's explicit lists
+  // looked up once for all tasks.
+  function countsOn(schedule, day, enabledIds, disabledIds) {
+    if (listHasId(enabledIds, schedule.id)) return true;
+    if (day < schedule.start || listHasId(disabledIds, schedule.id)) return false;
+    if (schedule.from && day >= schedule.from) return false;
+    return !inDisabledPeriod(schedule.task, day);
+  }
+
+  // Walks `dates` (eligible days) once, task by task. Returns each date's day percent (what
+  // `dayProgress` gives) and, per task, its available and done days.
+  function tallyDates(ctx, schedules, weights, dates) {
+    var perTask = schedules.map(function () { return { available: 0, done: 0 }; });
     var percents = new Array(dates.length);
-    var checks = state && state.checks;
     for (var d = 0; d < dates.length; d++) {
       var day = dates[d];
-      var ticks = hasOwn(checks, day) ? checks[day] : null;
+      var ticks = hasOwn(ctx.checks, day) ? ctx.checks[day] : null;
+      var enabledIds = explicitTaskDayList(ctx.enabled, day);
+      var disabledIds = explicitTaskDayList(ctx.disabled, day);
       var totalWeight = 0, doneWeight = 0;
-      for (var t = 0; t < tasks.length; t++) {
-        var task = tasks[t];
-        if (isHabitBeforeStart(task, day) || isHabitDisabledOn(task, day)) continue;
+      for (var t = 0; t < schedules.length; t++) {
+        if (!countsOn(schedules[t], day, enabledIds, disabledIds)) continue;
         totalWeight += weights[t];
         perTask[t].available++;
-        var id = asText(task.id);
+        var id = schedules[t].id;
         if (ticks && hasOwn(ticks, id) && ticks[id]) {
           doneWeight += weights[t];
           perTask[t].done++;
@@ -219,12 +244,11 @@
   }
   // Strong days counted back from the latest eligible day; percents already worked out for this
   // render are reused, older days are asked of the progress model.
-  function currentStreak(known) {
-    var start = trackerStart();
-    var day = todayKey();
+  function currentStreak(ctx, known) {
+    var day = ctx.today;
     var streak = 0;
-    for (var step = 0; step < 3661 && day >= start; step++, day = addDays(day, -1)) {
-      if (!isEligible(day)) continue;
+    for (var step = 0; step < 3661 && day >= ctx.start; step++, day = addDays(day, -1)) {
+      if (!isEligible(ctx, day)) continue;
       var percent = known.has(day) ? known.get(day) : dayProgress(day).percent;
       if (percent < STRONG_PERCENT) break;
       streak++;
@@ -233,12 +257,14 @@
   }
 
   function buildModel(period) {
-    var dates = periodDates(period);
-    var before = previousDates(dates, period);
+    var ctx = dayContext();
+    var dates = periodDates(ctx, period);
+    var before = previousDates(ctx, dates, period);
     var tasks = activeHabits();
+    var schedules = tasks.map(taskSchedule);
     var weights = tasks.map(normalizeWeight);
-    var current = tallyDates(tasks, weights, dates);
-    var previous = tallyDates(tasks, weights, before);
+    var current = tallyDates(ctx, schedules, weights, dates);
+    var previous = tallyDates(ctx, schedules, weights, before);
     var values = current.percents;
     var hasPrevious = before.length > 0;
     var known = new Map();
@@ -251,8 +277,8 @@
     var groups = categoryStats(tasks, weights, current).sort(function (a, b) { return b.percent - a.percent; });
     var average = mean(values);
     var previousAverage = mean(previous.percents);
-    var streak = currentStreak(known);
-    var today = todayKey();
+    var streak = currentStreak(ctx, known);
+    var today = ctx.today;
     var strongDays = values.filter(function (v) { return v >= STRONG_PERCENT; }).length;
     return {
       period: period,
