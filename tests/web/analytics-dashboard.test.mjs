@@ -4,7 +4,9 @@
 // user text shown as text; and that nothing of it touches the state document.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument, plain } from './helpers/harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { openPage, smallDocument, plain, repoRoot } from './helpers/harness.mjs';
 
 // "Today" of the harness is Saturday 2024-06-15 (local noon).
 function task(id, extra = {}) {
@@ -61,6 +63,16 @@ const WEEK = {
   }
 };
 
+// The 30-day period and all time both reach back to the tracker start.
+const SINCE_START = {
+  dates: ['2024-06-08', '2024-06-09', '2024-06-10', '2024-06-12', '2024-06-13', '2024-06-14', '2024-06-15'],
+  values: [100, 75, 100, 25, 100, 100, 75], previousDates: [], average: 82, previousAverage: 0, delta: null,
+  strongDays: 4, strongShare: 57, streaks: { current: 0, longest: 2 }, completions: 11, opportunities: 14, completionPercent: 79, today: 75,
+  tasks: [['a', 6, 7, 86, 0, null], ['b', 5, 7, 71, 0, null]],
+  groups: [['Утро', 86, 21, 18], ['Тело', 71, 7, 5]],
+  weekdays: [['Вс', 75, 1], ['Пн', 100, 1], ['Вт', 0, 0], ['Ср', 25, 1], ['Чт', 100, 1], ['Пт', 100, 1], ['Сб', 88, 2]],
+  levels: [['80–100%', 57, 4], ['60–79%', 29, 2], ['40–59%', 0, 0], ['0–39%', 14, 1]] };
+
 describe('the model', () => {
   const cases = [
     { name: '7 days: a previous stretch that is one day long', period: 7, expect: {
@@ -71,22 +83,8 @@ describe('the model', () => {
       groups: [['Утро', 83, 18, 15], ['Тело', 67, 6, 4]],
       weekdays: [['Вс', 75, 1], ['Пн', 100, 1], ['Вт', 0, 0], ['Ср', 25, 1], ['Чт', 100, 1], ['Пт', 100, 1], ['Сб', 75, 1]],
       levels: [['80–100%', 50, 3], ['60–79%', 33, 2], ['40–59%', 0, 0], ['0–39%', 17, 1]] } },
-    { name: '30 days: the tracker started inside the period, so no previous stretch', period: 30, expect: {
-      dates: ['2024-06-08', '2024-06-09', '2024-06-10', '2024-06-12', '2024-06-13', '2024-06-14', '2024-06-15'],
-      values: [100, 75, 100, 25, 100, 100, 75], previousDates: [], average: 82, previousAverage: 0, delta: null,
-      strongDays: 4, strongShare: 57, streaks: { current: 0, longest: 2 }, completions: 11, opportunities: 14, completionPercent: 79, today: 75,
-      tasks: [['a', 6, 7, 86, 0, null], ['b', 5, 7, 71, 0, null]],
-      groups: [['Утро', 86, 21, 18], ['Тело', 71, 7, 5]],
-      weekdays: [['Вс', 75, 1], ['Пн', 100, 1], ['Вт', 0, 0], ['Ср', 25, 1], ['Чт', 100, 1], ['Пт', 100, 1], ['Сб', 88, 2]],
-      levels: [['80–100%', 57, 4], ['60–79%', 29, 2], ['40–59%', 0, 0], ['0–39%', 14, 1]] } },
-    { name: 'all time: no previous stretch by definition', period: 0, expect: {
-      dates: ['2024-06-08', '2024-06-09', '2024-06-10', '2024-06-12', '2024-06-13', '2024-06-14', '2024-06-15'],
-      values: [100, 75, 100, 25, 100, 100, 75], previousDates: [], average: 82, previousAverage: 0, delta: null,
-      strongDays: 4, strongShare: 57, streaks: { current: 0, longest: 2 }, completions: 11, opportunities: 14, completionPercent: 79, today: 75,
-      tasks: [['a', 6, 7, 86, 0, null], ['b', 5, 7, 71, 0, null]],
-      groups: [['Утро', 86, 21, 18], ['Тело', 71, 7, 5]],
-      weekdays: [['Вс', 75, 1], ['Пн', 100, 1], ['Вт', 0, 0], ['Ср', 25, 1], ['Чт', 100, 1], ['Пт', 100, 1], ['Сб', 88, 2]],
-      levels: [['80–100%', 57, 4], ['60–79%', 29, 2], ['40–59%', 0, 0], ['0–39%', 14, 1]] } }
+    { name: '30 days: the tracker started inside the period, so no previous stretch', period: 30, expect: SINCE_START },
+    { name: 'all time: no previous stretch by definition', period: 0, expect: SINCE_START }
   ];
   for (const c of cases) {
     test(c.name, () => {
@@ -377,22 +375,27 @@ describe('period and collapsed cards in browser storage', () => {
     { name: 'broken JSON is no collapse map', storage: { quorvelAnalyticsCollapsedV140: '{trend' }, period: '0', collapsed: [] },
     { name: 'foreign keys are ignored', storage: { quorvelAnalyticsCollapsedV140: '{"__proto__":{"trend":true},"calendar":true}' }, period: '0', collapsed: ['calendar'] }
   ];
+  // The module reads browser storage when it installs; install it again over the given values.
+  const moduleSource = fs.readFileSync(path.join(repoRoot, 'web/static/analytics-dashboard-v140.js'), 'utf8');
+  function reinstall(storage) {
+    const w = page.window;
+    for (const key of ['quorvelAnalyticsPeriodV140', 'quorvelAnalyticsCollapsedV140']) w.localStorage.removeItem(key);
+    for (const [key, value] of Object.entries(storage)) w.localStorage.setItem(key, value);
+    w.__qvAnalyticsDashboardV140 = false;
+    page.eval(moduleSource);
+  }
   for (const c of cases) {
-    test(c.name, async () => {
-      const fresh = await openPage({ stored: smallDocument(), settle: 3000, storage: c.storage });
-      try {
-        fresh.window.view = 'analytics';
-        fresh.window.render();
-        assert.equal(fresh.$('.analytics-periods-v140 .active').dataset.analyticsPeriod, c.period);
-        assert.deepEqual(fresh.$$('.analytics-card-v140.is-collapsed').map((el) => el.dataset.analyticsCard), c.collapsed);
-        assert.equal(fresh.window.Object.prototype.trend, undefined);
-      } finally {
-        fresh.close();
-      }
+    test(c.name, () => {
+      show(WEEK);
+      reinstall(c.storage);
+      // Installing while the view is open draws it at once.
+      assert.equal(page.$('.analytics-periods-v140 .active').dataset.analyticsPeriod, c.period);
+      assert.deepEqual(page.$$('.analytics-card-v140.is-collapsed').map((el) => el.dataset.analyticsCard), c.collapsed);
+      assert.equal(page.window.Object.prototype.trend, undefined);
     });
   }
-
   test('collapsing stores the map, updates the button in place and survives a period switch', () => {
+    reinstall({});
     show(WEEK, 7);
     const w = page.window;
     const before = JSON.stringify(w.state);

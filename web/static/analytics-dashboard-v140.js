@@ -388,9 +388,8 @@
     if (!rows.length) return '<div class="empty mini-empty">Нет данных</div>';
     return '<div class="bars analytics-bars-v140">' + rows.map(function (row) {
       var percent = Math.max(0, Math.min(100, row.percent));
-      var color = row.color ? taskColorHex(row.color) : percentColorHex(percent);
       var counted = typeof row.count === 'number';
-      return '<div class="bar-row ' + percentTone(percent) + (counted ? ' analytics-bar-counted-v140' : '') + '" style="--percent-color:' + color + '">' +
+      return '<div class="bar-row ' + percentTone(percent) + (counted ? ' analytics-bar-counted-v140' : '') + '" style="--percent-color:' + percentColorHex(percent) + '">' +
         '<span class="bar-name"' + (userText ? ' translate="no"' : '') + '>' + escapeHtml(row.name) + '</span>' +
         '<div class="progress-line" aria-hidden="true"><i style="width:' + percent + '%"></i></div>' +
         '<b>' + percent + '%</b>' + (counted ? '<small>' + countText(row.count, 'day') + '</small>' : '') + '</div>';
@@ -442,9 +441,9 @@
     var html = '<ul class="analytics-task-list-v140">' + shown.map(function (row) { return taskRowHtml(row, m.period === 0); }).join('') + '</ul>';
     if (pages > 1) {
       html += '<div class="analytics-pager-v140">' +
-        '<button type="button" class="ghost" data-analytics-page="-1" aria-label="Предыдущая страница"' + (ui.page <= 1 ? ' disabled' : '') + '>←</button>' +
+        '<button type="button" class="ghost" data-analytics-page="-1" aria-label="Предыдущая страница" title="Предыдущая страница"' + (ui.page <= 1 ? ' disabled' : '') + '>←</button>' +
         '<span>' + ui.page + ' / ' + pages + '</span>' +
-        '<button type="button" class="ghost" data-analytics-page="1" aria-label="Следующая страница"' + (ui.page >= pages ? ' disabled' : '') + '>→</button></div>';
+        '<button type="button" class="ghost" data-analytics-page="1" aria-label="Следующая страница" title="Следующая страница"' + (ui.page >= pages ? ' disabled' : '') + '>→</button></div>';
     }
     return html;
   }
