@@ -5,7 +5,7 @@
 // folder) and an axe-core check of the view at both sizes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, rmSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,9 +29,10 @@ after(async () => {
   rmSync(home, { recursive: true, force: true });
 });
 
-// Serious and critical axe findings inside the view, as "rule: target" lines.
+// Serious and critical axe findings inside the view, as "rule: target" lines. The page's content
+// security policy refuses inline scripts, so axe-core goes in by evaluation instead of a script tag.
 async function axeFindings(page) {
-  if (!(await page.evaluate(() => !!window.axe))) await page.addScriptTag({ path: axePath });
+  if (!(await page.evaluate(() => !!window.axe))) await page.evaluate(readFileSync(axePath, 'utf8'));
   return page.evaluate(async () => {
     const result = await window.axe.run({ include: [['#view']] }, { resultTypes: ['violations'] });
     return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
