@@ -14,7 +14,7 @@ const hostBinary = option('--host');
 const ROUNDS = Number(option('--rounds', 30));
 const TARGETS = { allTime: 50, month: 20, pager: 20 };
 
-const report = (name, s, target) => reportLine(name, s, { target, width: 48 });
+const report = (name, s, target) => reportLine(name, s, { target, width: 48, min: true });
 
 const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
 const browser = await launchChromium();

@@ -148,13 +148,26 @@
   }
 
   // Walks `dates` (eligible days) once, task by task. Returns each date's day percent (what
-  // `dayProgress` gives) and, per task, its available and done days.
+  // `dayProgress` gives) and, per task, its available and done days. A day's ticks are read by
+  // walking its own few members rather than asking it about every task.
   function tallyDates(ctx, schedules, weights, dates) {
     var perTask = schedules.map(function () { return { available: 0, done: 0 }; });
     var percents = new Array(dates.length);
+    var tasksById = new Map();
+    schedules.forEach(function (schedule, t) {
+      if (!tasksById.has(schedule.id)) tasksById.set(schedule.id, []);
+      tasksById.get(schedule.id).push(t);
+    });
+    var ticked = new Uint8Array(schedules.length);
     for (var d = 0; d < dates.length; d++) {
       var day = dates[d];
       var ticks = hasOwn(ctx.checks, day) ? ctx.checks[day] : null;
+      ticked.fill(0);
+      if (ticks) {
+        Object.keys(ticks).forEach(function (id) {
+          if (ticks[id] && tasksById.has(id)) tasksById.get(id).forEach(function (t) { ticked[t] = 1; });
+        });
+      }
       var enabledIds = explicitTaskDayList(ctx.enabled, day);
       var disabledIds = explicitTaskDayList(ctx.disabled, day);
       var totalWeight = 0, doneWeight = 0;
@@ -162,8 +175,7 @@
         if (!countsOn(schedules[t], day, enabledIds, disabledIds)) continue;
         totalWeight += weights[t];
         perTask[t].available++;
-        var id = schedules[t].id;
-        if (ticks && hasOwn(ticks, id) && ticks[id]) {
+        if (ticked[t]) {
           doneWeight += weights[t];
           perTask[t].done++;
         }
