@@ -59,7 +59,8 @@ test('a report to a live service is delivered and leaves only the local copy', a
     assert.equal(response.status, 200);
     assert.equal(response.headers.get('cache-control'), 'no-store');
     const answer = await response.json();
-    assert.deepEqual({ ...answer, ticket: undefined }, { ok: true, ticket: undefined, delivered: true, queued: false, remaining: 2 });
+    assert.deepEqual({ ...answer, ticket: undefined, localCopy: undefined },
+      { ok: true, ticket: undefined, delivered: true, queued: false, remaining: 2, retryAtNextStart: false, localCopy: undefined });
     assert.equal(service.received.length, 1);
     assert.equal(service.received[0].url, '/v1/feedback');
     assert.equal(service.received[0].type, 'application/json');
@@ -69,6 +70,7 @@ test('a report to a live service is delivered and leaves only the local copy', a
     const copies = readdirSync(path.join(dataFolderOf(run.home), 'Feedback')).filter((name) => name.endsWith('.json'));
     assert.equal(copies.length, 1);
     assert.match(copies[0], new RegExp(`^\\d{8}-\\d{6}-${answer.ticket.toLowerCase()}\\.json$`));
+    assert.equal(answer.localCopy, path.join(dataFolderOf(run.home), 'Feedback', copies[0]));
     assert.deepEqual(pendingFiles(run.home), []);
 
     const quota = await (await run.api('/api/feedback')).json();
@@ -114,6 +116,7 @@ test('reports queued while the service is down are relayed and deleted at the ne
         const answer = await (await submit(offline)).json();
         assert.equal(answer.delivered, false);
         assert.equal(answer.queued, true);
+        assert.equal(answer.retryAtNextStart, true);
         tickets.push(answer.ticket);
       }
     } finally {
