@@ -51,18 +51,14 @@
   function emptyDraft() {
     return { category: CATEGORIES[0][0], frequency: FREQUENCIES[0], subject: '', steps: '', expected: '', actual: '', occurred: '', name: '', contact: '' };
   }
-  function esc(value) {
-    if (typeof escapeHtml === 'function') return escapeHtml(value);
-    return String(value === null || value === undefined ? '' : value).replace(/[&<>'"]/g, function (c) {
-      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', "'": '&#039;', '"': '&quot;' }[c];
-    });
-  }
+  function esc(value) { return escapeHtml(value); }
   // Code points, the unit the host counts in (an emoji is one, not two).
   function codePoints(text) { return Array.from(String(text || '')).length; }
   function clipCodePoints(text, max) { return Array.from(String(text || '')).slice(0, max).join(''); }
+  // Empty when the page has no host to talk to (opened from disk): then nothing is requested.
   function apiAddress(route) {
-    var base = typeof quorvelApiBase === 'function' ? quorvelApiBase() : '';
-    return (base || '') + route;
+    var base = typeof quorvelApiBase === 'function' ? quorvelApiBase() : String(window.__QUORVEL_API_BASE || '');
+    return base ? base + route : '';
   }
   function track(name, properties) {
     var growth = window.quorvelGrowthV140;
@@ -98,7 +94,9 @@
 
   function refreshStatus() {
     return Promise.resolve().then(function () {
-      return fetch(apiAddress('/api/feedback'), { method: 'GET', cache: 'no-store' });
+      var address = apiAddress('/api/feedback');
+      if (!address) throw new Error('no local API');
+      return fetch(address, { method: 'GET', cache: 'no-store' });
     }).then(function (response) {
       if (!response || !response.ok) throw new Error('feedback status ' + (response && response.status));
       return response.json();
@@ -289,7 +287,9 @@
     errorLine.textContent = '';
     var response = null;
     return Promise.resolve().then(function () {
-      return fetch(apiAddress('/api/feedback'), { method: 'POST', cache: 'no-store', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(report) });
+      var address = apiAddress('/api/feedback');
+      if (!address) throw new Error('Не удалось отправить отзыв.');
+      return fetch(address, { method: 'POST', cache: 'no-store', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(report) });
     }).then(function (reply) {
       response = reply;
       return reply.json().catch(function () { return null; });

@@ -30,12 +30,7 @@
 
   /* ---- small helpers ---- */
 
-  function esc(value) {
-    if (typeof escapeHtml === 'function') return escapeHtml(value);
-    return String(value === null || value === undefined ? '' : value).replace(/[&<>'"]/g, function (c) {
-      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', "'": '&#039;', '"': '&quot;' }[c];
-    });
-  }
+  function esc(value) { return escapeHtml(value); }
   function swatchColor(key) {
     if (typeof TASK_COLORS === 'undefined' || !Array.isArray(TASK_COLORS)) return FALLBACK_SWATCH;
     for (var i = 0; i < TASK_COLORS.length; i++) if (TASK_COLORS[i] && TASK_COLORS[i].key === key) return TASK_COLORS[i].color;
@@ -49,7 +44,11 @@
   function reservedGroupText() { return typeof EXTRA_GROUP_TAKEN === 'string' ? EXTRA_GROUP_TAKEN : RESERVED_GROUP_TEXT; }
   function toast(message) { if (typeof showToast === 'function') showToast(message); }
   function stateReady() { return typeof state !== 'undefined' && !!state && typeof state === 'object' && !!state.settings && typeof state.settings === 'object'; }
-  function apiAddress(route) { return (typeof quorvelApiBase === 'function' ? quorvelApiBase() : '') + route; }
+  // Empty when the page has no host to talk to (opened from disk): then nothing is reported.
+  function apiAddress(route) {
+    var base = typeof quorvelApiBase === 'function' ? quorvelApiBase() : String(window.__QUORVEL_API_BASE || '');
+    return base ? base + route : '';
+  }
   function overlay() { return document.querySelector('.onboarding-v140'); }
   function clampWeight(value) {
     var weight = parseInt(value, 10);
@@ -61,11 +60,12 @@
   // Fire and forget: the log is the host's business, and a failure is never the user's.
   function track(name, properties) {
     var event = String(name || '').trim().toLowerCase();
-    if (EVENT_NAMES.indexOf(event) < 0) return Promise.resolve(false);
+    var address = apiAddress('/api/events');
+    if (EVENT_NAMES.indexOf(event) < 0 || !address) return Promise.resolve(false);
     var body = { name: event };
     if (properties && typeof properties === 'object') body.properties = properties;
     return Promise.resolve().then(function () {
-      return fetch(apiAddress('/api/events'), { method: 'POST', cache: 'no-store', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+      return fetch(address, { method: 'POST', cache: 'no-store', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
     }).then(function (response) { return !!(response && response.ok); }, function () { return false; });
   }
 
