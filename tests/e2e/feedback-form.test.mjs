@@ -4,16 +4,12 @@
 // shown as worded, the fourth report of a day, the axe-core check and screenshots at two sizes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, startApp, startHost } from './lib/host.mjs';
+import { axeFindings, SCREEN_SIZES as SIZES, screenshotFolder as shots, startService } from './feedback-helpers.mjs';
 
-const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const axeScript = path.join(root, 'node_modules', 'axe-core', 'axe.min.js');
-const shots = process.env.QUORVEL_SCREENSHOTS || path.join(root, 'build', 'screenshots');
-const SIZES = [{ width: 1280, height: 900 }, { width: 390, height: 844 }];
 
 const REPORT = {
   subject: 'Пропадают отметки',
@@ -23,31 +19,6 @@ const REPORT = {
   name: 'Мария',
   contact: 'maria@example.org',
 };
-
-async function startService() {
-  const received = [];
-  const server = http.createServer((request, response) => {
-    const chunks = [];
-    request.on('data', (chunk) => chunks.push(chunk));
-    request.on('end', () => {
-      received.push(JSON.parse(Buffer.concat(chunks).toString('utf8')));
-      response.writeHead(201, { 'Content-Type': 'application/json' }).end('{}');
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { received, address: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((resolve) => server.close(resolve)) };
-}
-
-// The serious and critical findings of axe-core inside `selector`. The page's policy refuses
-// injected script tags; an evaluation from the debugger is not subject to it.
-async function axeFindings(page, selector) {
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(readFileSync(axeScript, 'utf8'));
-  return page.evaluate(async (context) => {
-    const result = await window.axe.run(context, { resultTypes: ['violations'] });
-    return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-      .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  }, selector);
-}
 
 // A fresh data folder opens the first-run guide; these tests pass it step by step.
 async function openApp(env) {
@@ -115,8 +86,8 @@ test('a delivered report: ticket, count, Escape keeps the draft, axe and screens
     assert.ok(sent.texts.includes('Отзыв доставлен разработчику.'), sent.texts.join(' | '));
     assert.equal(await page.textContent('#feedbackLabelProbe'), '2/3');
     assert.equal(service.received.length, 1);
-    assert.equal(service.received[0].ticket, sent.ticket);
-    assert.equal(service.received[0].subject, REPORT.subject);
+    assert.equal(service.received[0].body.ticket, sent.ticket);
+    assert.equal(service.received[0].body.subject, REPORT.subject);
     await page.screenshot({ path: path.join(shots, `feedback-done-${SIZES[1].width}x${SIZES[1].height}.png`) });
     await page.setViewportSize(SIZES[0]);
     assert.deepEqual(await axeFindings(page, '#feedbackDialogV1432'), [], 'axe on the confirmation');
@@ -153,7 +124,7 @@ test('a report queued while the service is down is delivered at the next start',
         assert.ok(Date.now() < deadline, 'the queue is emptied');
         await sleep(50);
       }
-      assert.deepEqual(service.received.map((r) => r.ticket), [ticket]);
+      assert.deepEqual(service.received.map((r) => r.body.ticket), [ticket]);
     } finally {
       await next.stop();
     }

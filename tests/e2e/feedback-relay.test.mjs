@@ -2,11 +2,11 @@
 // queue while it is down, and the relay of the queue at the next start of the host.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
 import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, startHost } from './lib/host.mjs';
+import { startService } from './feedback-helpers.mjs';
 
 const report = {
   category: 'Ошибка',
@@ -19,22 +19,6 @@ const report = {
   name: 'Мария',
   contact: 'maria@example.org',
 };
-
-// A stand-in feedback service that records every POST it gets.
-async function startService() {
-  const received = [];
-  const server = http.createServer((request, response) => {
-    const chunks = [];
-    request.on('data', (chunk) => chunks.push(chunk));
-    request.on('end', () => {
-      received.push({ method: request.method, url: request.url, type: request.headers['content-type'],
-        body: JSON.parse(Buffer.concat(chunks).toString('utf8')) });
-      response.writeHead(200, { 'Content-Type': 'application/json' }).end('{}');
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { received, address: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((resolve) => server.close(resolve)) };
-}
 
 // An address where nothing listens.
 async function deadAddress() {

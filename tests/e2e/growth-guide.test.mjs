@@ -1,6 +1,6 @@
 // The first-run guide in the real window of the real host: a fresh data folder opens it; going
-// through it stores the group, the tasks and the goal and logs the product events; a reload does
-// not bring it back; skipping everything stores only the done flag; a PIN-locked start shows no
+// through it stores the group, the tasks and the goal and logs the product events; the next start
+// does not bring it back; skipping everything stores only the done flag; a PIN-locked start shows no
 // guide. The axe-core check and screenshots at two sizes are taken on the way.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,22 +8,9 @@ import { existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, startApp, startHost } from './lib/host.mjs';
+import { axeFindings, SCREEN_SIZES as SIZES, screenshotFolder as shots } from './feedback-helpers.mjs';
 
-const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const axeScript = path.join(root, 'node_modules', 'axe-core', 'axe.min.js');
-const shots = process.env.QUORVEL_SCREENSHOTS || path.join(root, 'build', 'screenshots');
-const SIZES = [{ width: 1280, height: 900 }, { width: 390, height: 844 }];
 
-// The serious and critical findings of axe-core inside `selector`. The page's policy refuses
-// injected script tags; an evaluation from the debugger is not subject to it.
-async function axeFindings(page, selector) {
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(readFileSync(axeScript, 'utf8'));
-  return page.evaluate(async (context) => {
-    const result = await window.axe.run(context, { resultTypes: ['violations'] });
-    return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-      .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  }, selector);
-}
 async function checkAndShoot(page, name) {
   mkdirSync(shots, { recursive: true });
   for (const size of SIZES) {
@@ -50,7 +37,7 @@ function events(home) {
   return existsSync(file) ? readFileSync(file, 'utf8').trim().split('\n').map((line) => JSON.parse(line)) : [];
 }
 
-test('a fresh start: the guide creates group, tasks and goal, logs its events and does not come back', async () => {
+test('a fresh start: the guide creates group, tasks and goal, logs its events and does not come back at the next start', async () => {
   const home = makeHome();
   try {
     const app = await startApp({ home });
@@ -88,13 +75,17 @@ test('a fresh start: the guide creates group, tasks and goal, logs its events an
       assert.deepEqual(logged.filter((name) => name.startsWith('onboarding')), ['onboarding_started', 'onboarding_completed']);
       assert.deepEqual(events(home).find((e) => e.name === 'onboarding_completed').properties,
         { goal_created: true, group_created: true, steps_skipped: 0, tasks_added: 2 });
-
-      await page.reload();
-      await page.waitForFunction(() => window.state && window.quorvelGrowthV140, null, { timeout: 20000 });
-      await sleep(1500);
-      assert.equal(await page.$('.onboarding-v140'), null, 'a reload does not show the guide again');
     } finally {
       await app.stop();
+    }
+    // The next start opens straight into the app.
+    const again = await startApp({ home });
+    try {
+      await again.page.waitForFunction(() => window.state && window.quorvelGrowthV140, null, { timeout: 20000 });
+      await sleep(1500);
+      assert.equal(await again.page.$('.onboarding-v140'), null, 'the next start does not show the guide again');
+    } finally {
+      await again.stop();
     }
   } finally {
     rmSync(home, { recursive: true, force: true });
