@@ -159,7 +159,7 @@ TEST_F(FeedbackAPI, TheAnswerSaysWhetherALaterStartWillSendTheReport) {
         const auto answer = answerOf(submit());
         EXPECT_EQ(answer["delivered"], c.delivered) << c.address;
         EXPECT_EQ(answer["retryAtNextStart"], c.retryAtNextStart) << c.address;
-        const std::filesystem::path copy = answer.value("localCopy", "");
+        const auto copy = pathFromUtf8(answer.value("localCopy", ""));
         EXPECT_EQ(copy.parent_path(), feedbackDir()) << c.address;
         EXPECT_EQ(nlohmann::json::parse(readFile(copy))["ticket"], answer["ticket"]) << c.address;
     }
