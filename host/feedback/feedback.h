@@ -97,8 +97,9 @@ void releaseFeedbackSlot(const std::filesystem::path& dataDir, Instant reserved)
 
 // --- local copies, the queue and the relay ---
 
-// Creates the Feedback folder (0700) and writes "<local stamp>-<ticket lowered>.json" in it.
-[[nodiscard]] Status writeFeedbackCopy(const std::filesystem::path& feedbackDir, const FeedbackEnvelope& envelope,
+// Creates the Feedback folder (0700) and writes "<local stamp>-<ticket lowered>.json" in it;
+// returns the path of that copy.
+[[nodiscard]] Result<std::filesystem::path> writeFeedbackCopy(const std::filesystem::path& feedbackDir, const FeedbackEnvelope& envelope,
                                        Instant now);
 // Creates Feedback/Pending (0700) and writes "<ticket lowered>.json" in it.
 [[nodiscard]] Status queuePendingFeedback(const std::filesystem::path& feedbackDir, const FeedbackEnvelope& envelope);
@@ -112,6 +113,10 @@ struct RelayTarget {
     // Certificates to trust instead of the system store (tests with a private authority).
     std::filesystem::path trustedCertificates;
 };
+
+// Whether a relay to this address can ever succeed: it parses, and its scheme is "https" or the
+// host is 127.0.0.1 or localhost. False means queued reports stay in the queue for good.
+[[nodiscard]] bool feedbackDeliveryPossible(std::string_view serviceAddress);
 
 // POSTs the compact envelope to <base>/v1/feedback within 6 seconds; delivered on any 2xx status.
 // "https" is required except for the hosts 127.0.0.1 and localhost; otherwise, and for an

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../server/handlers.h"
+#include "../text.h"
 #include "feedback.h"
 
 namespace quorvel {
@@ -65,18 +66,24 @@ void acceptReport(Exchange& exchange, const LocalAPI& api) {
         return refuse(response, 500, kClientIdFailure);
     }
     const FeedbackEnvelope envelope = feedbackEnvelope(*request, newTicketID(now), std::move(*clientId), now);
-    if (!writeFeedbackCopy(feedbackFolder(api), envelope, now)) {
+    const auto copy = writeFeedbackCopy(feedbackFolder(api), envelope, now);
+    if (!copy) {
         releaseFeedbackSlot(api.DataDir, now);
         return refuse(response, 500, kCopyFailure);
     }
-    const bool delivered = relayFeedback(envelope, RelayTarget{feedbackServiceAddress(), {}}).has_value();
+    const std::string serviceAddress = feedbackServiceAddress();
+    const bool delivered = relayFeedback(envelope, RelayTarget{serviceAddress, {}}).has_value();
     if (!delivered && !queuePendingFeedback(feedbackFolder(api), envelope)) {
         releaseFeedbackSlot(api.DataDir, now);
         return refuse(response, 500, kQueueFailure);
     }
+    // retryAtNextStart and localCopy let the page say truthfully where an undelivered report
+    // is and whether it will ever leave the machine (no usable service address: never).
     answer(response, 200,
            {{"ok", true}, {"ticket", envelope.ticket}, {"delivered", delivered}, {"queued", !delivered},
-            {"remaining", slot->remaining}});
+            {"remaining", slot->remaining},
+            {"retryAtNextStart", !delivered && feedbackDeliveryPossible(serviceAddress)},
+            {"localCopy", pathToUtf8(*copy)}});
 }
 
 } // namespace

@@ -92,6 +92,9 @@ std::optional<ServiceAddress> parseServiceAddress(std::string_view configured) {
 
 bool isLoopbackName(std::string_view host) { return host == "127.0.0.1" || equalsIgnoringAsciiCase(host, "localhost"); }
 
+// Plain transport only to this machine: anything else must be verified TLS.
+bool schemeAllowed(const ServiceAddress& address) { return address.scheme == "https" || isLoopbackName(address.host); }
+
 Status ensurePrivateFolder(const std::filesystem::path& folder) {
     std::error_code error;
     const bool created = std::filesystem::create_directories(folder, error);
@@ -123,10 +126,13 @@ std::vector<std::filesystem::path> pendingFiles(const std::filesystem::path& pen
 
 } // namespace
 
-Status writeFeedbackCopy(const std::filesystem::path& feedbackDir, const FeedbackEnvelope& envelope, Instant now) {
-    if (auto folder = ensurePrivateFolder(feedbackDir); !folder) return folder;
-    const std::string name = localFileStamp(now) + "-" + asciiLower(envelope.ticket) + ".json";
-    return atomicWriteFile(feedbackDir / name, encodeFeedbackEnvelope(envelope, JsonLayout::Indented), kPrivateFile);
+Result<std::filesystem::path> writeFeedbackCopy(const std::filesystem::path& feedbackDir,
+                                                const FeedbackEnvelope& envelope, Instant now) {
+    if (auto folder = ensurePrivateFolder(feedbackDir); !folder) return std::unexpected(folder.error());
+    const auto copy = feedbackDir / (localFileStamp(now) + "-" + asciiLower(envelope.ticket) + ".json");
+    auto written = atomicWriteFile(copy, encodeFeedbackEnvelope(envelope, JsonLayout::Indented), kPrivateFile);
+    if (!written) return std::unexpected(written.error());
+    return copy;
 }
 
 Status queuePendingFeedback(const std::filesystem::path& feedbackDir, const FeedbackEnvelope& envelope) {
@@ -143,10 +149,15 @@ std::string feedbackServiceAddress() {
     return QUORVEL_FEEDBACK_URL;
 }
 
+bool feedbackDeliveryPossible(std::string_view serviceAddress) {
+    const auto address = parseServiceAddress(serviceAddress);
+    return address && schemeAllowed(*address);
+}
+
 Status relayFeedback(const FeedbackEnvelope& envelope, const RelayTarget& target) {
     const auto address = parseServiceAddress(target.serviceAddress);
     if (!address) return fail("feedback relay: no usable service address");
-    if (address->scheme != "https" && !isLoopbackName(address->host)) {
+    if (!schemeAllowed(*address)) {
         return fail("feedback relay: " + address->scheme + " is allowed only for 127.0.0.1 and localhost");
     }
     const platform::HttpPostRequest request{

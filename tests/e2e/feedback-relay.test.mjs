@@ -2,11 +2,11 @@
 // queue while it is down, and the relay of the queue at the next start of the host.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
 import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, startHost } from './lib/host.mjs';
+import { startService } from './feedback-helpers.mjs';
 
 const report = {
   category: 'Ошибка',
@@ -19,22 +19,6 @@ const report = {
   name: 'Мария',
   contact: 'maria@example.org',
 };
-
-// A stand-in feedback service that records every POST it gets.
-async function startService() {
-  const received = [];
-  const server = http.createServer((request, response) => {
-    const chunks = [];
-    request.on('data', (chunk) => chunks.push(chunk));
-    request.on('end', () => {
-      received.push({ method: request.method, url: request.url, type: request.headers['content-type'],
-        body: JSON.parse(Buffer.concat(chunks).toString('utf8')) });
-      response.writeHead(200, { 'Content-Type': 'application/json' }).end('{}');
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { received, address: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((resolve) => server.close(resolve)) };
-}
 
 // An address where nothing listens.
 async function deadAddress() {
@@ -59,7 +43,8 @@ test('a report to a live service is delivered and leaves only the local copy', a
     assert.equal(response.status, 200);
     assert.equal(response.headers.get('cache-control'), 'no-store');
     const answer = await response.json();
-    assert.deepEqual({ ...answer, ticket: undefined }, { ok: true, ticket: undefined, delivered: true, queued: false, remaining: 2 });
+    assert.deepEqual({ ...answer, ticket: undefined, localCopy: undefined },
+      { ok: true, ticket: undefined, delivered: true, queued: false, remaining: 2, retryAtNextStart: false, localCopy: undefined });
     assert.equal(service.received.length, 1);
     assert.equal(service.received[0].url, '/v1/feedback');
     assert.equal(service.received[0].type, 'application/json');
@@ -69,6 +54,7 @@ test('a report to a live service is delivered and leaves only the local copy', a
     const copies = readdirSync(path.join(dataFolderOf(run.home), 'Feedback')).filter((name) => name.endsWith('.json'));
     assert.equal(copies.length, 1);
     assert.match(copies[0], new RegExp(`^\\d{8}-\\d{6}-${answer.ticket.toLowerCase()}\\.json$`));
+    assert.equal(answer.localCopy, path.join(dataFolderOf(run.home), 'Feedback', copies[0]));
     assert.deepEqual(pendingFiles(run.home), []);
 
     const quota = await (await run.api('/api/feedback')).json();
@@ -114,6 +100,7 @@ test('reports queued while the service is down are relayed and deleted at the ne
         const answer = await (await submit(offline)).json();
         assert.equal(answer.delivered, false);
         assert.equal(answer.queued, true);
+        assert.equal(answer.retryAtNextStart, true);
         tickets.push(answer.ticket);
       }
     } finally {

@@ -1,1 +1,344 @@
-/* feedback-v1432.js: feature module, installed once; arrives with the feature that owns it. */
+/* feedback-v1432.js — the feedback dialog: a detailed problem report or suggestion sent to the host.
+
+   What it adds: `window.quorvelFeedbackV1432` with `open()`, `refreshStatus()` → status and
+   `remaining()` → the cached count of reports left in the host's 24-hour window (null while
+   unknown). Every element carrying `data-feedback-remaining` shows that count ("2/3") or
+   "Проверить"; the settings centre's "Отзывы" row is one of them and opens the dialog.
+
+   How it works: one `dialog` (#feedbackDialogV1432) is made on first use and reused. The form is
+   drawn at each opening from a draft that lives as long as the page, so a click on the backdrop
+   or Escape loses nothing typed; a successful send clears it. Lengths are counted in code points,
+   as the host counts them. The host (`/api/feedback`) applies the binding rules; its messages are
+   shown as they come. The optional reporting hook is `quorvelGrowthV140.track`.
+
+   Wraps `render`, so labels drawn by any view show the cached count. Installed once. */
+(function () {
+  'use strict';
+  if (window.__qvFeedbackV1432) return;
+  window.__qvFeedbackV1432 = true;
+
+  var LIMIT = 3;
+  var CATEGORIES = [
+    ['Ошибка', '🐞 Ошибка'], ['Предложение', '💡 Предложение'], ['Непонятный интерфейс', '🧭 Непонятный интерфейс'],
+    ['Производительность', '⚡ Производительность'], ['Другое', '💬 Другое']
+  ];
+  var FREQUENCIES = ['Всегда', 'Часто', 'Иногда', 'Один раз', 'Не применимо'];
+  // Text fields: draft key, attribute, label, control, code-point limit, placeholder, extras.
+  var TEXT_FIELDS = [
+    { key: 'subject', label: 'Короткий заголовок *', wide: true, max: 120, placeholder: 'Например: месяц открывается не на текущей дате' },
+    { key: 'steps', label: 'Что вы делали перед проблемой? *', wide: true, area: true, max: 2500, placeholder: '1. Открыл вкладку…\n2. Нажал…\n3. После этого…' },
+    { key: 'expected', label: 'Что ожидали увидеть? *', area: true, max: 1200, placeholder: 'Опишите правильное поведение' },
+    { key: 'actual', label: 'Что произошло фактически? *', area: true, max: 2000, placeholder: 'Опишите результат, ошибку или зависание' },
+    { key: 'occurred', label: 'Когда это произошло?', type: 'datetime-local' },
+    { key: 'name', label: 'Ваше имя *', max: 80, autocomplete: 'name', placeholder: 'Как к вам обращаться' },
+    { key: 'contact', label: 'Email или Telegram *', wide: true, max: 200, autocomplete: 'email', placeholder: 'Чтобы уточнить детали и сообщить о решении' }
+  ];
+  // Checked before sending, in this order: the first failure is shown and nothing is sent.
+  var MINIMUMS = [
+    ['subject', 5, 'Добавьте понятный заголовок — минимум 5 символов.'],
+    ['steps', 15, 'Опишите последовательность действий — минимум 15 символов.'],
+    ['expected', 5, 'Опишите ожидаемый результат.'],
+    ['actual', 5, 'Опишите фактический результат.'],
+    ['name', 2, 'Укажите имя.'],
+    ['contact', 5, 'Укажите email или Telegram.']
+  ];
+  var OPEN_FOCUS_DELAY = 40;
+
+  var status = { remaining: null, retryAfterSeconds: 0 };
+  var draft = emptyDraft();
+  var sending = false;
+
+  function emptyDraft() {
+    return { category: CATEGORIES[0][0], frequency: FREQUENCIES[0], subject: '', steps: '', expected: '', actual: '', occurred: '', name: '', contact: '' };
+  }
+  function esc(value) { return escapeHtml(value); }
+  // Code points, the unit the host counts in (an emoji is one, not two).
+  function codePoints(text) { return Array.from(String(text || '')).length; }
+  function clipCodePoints(text, max) { return Array.from(String(text || '')).slice(0, max).join(''); }
+  // Empty when the page has no host to talk to (opened from disk): then nothing is requested.
+  function apiAddress(route) {
+    var base = typeof quorvelApiBase === 'function' ? quorvelApiBase() : String(window.__QUORVEL_API_BASE || '');
+    return base ? base + route : '';
+  }
+  function track(name, properties) {
+    var growth = window.quorvelGrowthV140;
+    if (!growth || typeof growth.track !== 'function') return;
+    try { growth.track(name, properties); } catch (error) { /* reporting never disturbs the form */ }
+  }
+
+  /* ---- status ---- */
+
+  // "1 мин" at least; minutes are rounded up before they are split into hours, so 3,599 s is "1 ч".
+  function retryText(seconds) {
+    var ms = Math.max(60000, (Number(seconds) || 0) * 1000);
+    var totalMinutes = Math.ceil(ms / 60000);
+    var hours = Math.floor(totalMinutes / 60);
+    var minutes = totalMinutes % 60;
+    if (hours < 1) return minutes + ' мин';
+    return minutes ? hours + ' ч ' + minutes + ' мин' : hours + ' ч';
+  }
+  function labelText() { return status.remaining === null ? 'Проверить' : status.remaining + '/' + LIMIT; }
+  function updateLabels() {
+    document.querySelectorAll('[data-feedback-remaining]').forEach(function (element) {
+      var text = labelText();
+      if (element.textContent !== text) element.textContent = text;
+    });
+  }
+  function setStatus(remaining, retryAfterSeconds) {
+    var count = Number(remaining);
+    status.remaining = remaining === null || remaining === undefined || !isFinite(count) ? null : Math.min(LIMIT, Math.max(0, Math.floor(count)));
+    status.retryAfterSeconds = Math.max(0, Number(retryAfterSeconds) || 0);
+    updateLabels();
+  }
+  function copyStatus() { return { remaining: status.remaining, retryAfterSeconds: status.retryAfterSeconds }; }
+
+  function refreshStatus() {
+    return Promise.resolve().then(function () {
+      var address = apiAddress('/api/feedback');
+      if (!address) throw new Error('no local API');
+      return fetch(address, { method: 'GET', cache: 'no-store' });
+    }).then(function (response) {
+      if (!response || !response.ok) throw new Error('feedback status ' + (response && response.status));
+      return response.json();
+    }).then(function (answer) {
+      setStatus(answer && answer.remaining, answer && answer.retryAfterSeconds);
+      return copyStatus();
+    }, function () {
+      setStatus(null, 0);
+      return copyStatus();
+    });
+  }
+
+  /* ---- markup ---- */
+
+  function limitBoxHtml() {
+    var count = status.remaining;
+    var title, text;
+    if (count === null) {
+      title = 'Не удалось проверить лимит';
+      text = 'Проверьте подключение и откройте форму повторно.';
+    } else if (count === 0) {
+      title = 'Лимит исчерпан';
+      text = 'Следующая отправка через ' + retryText(status.retryAfterSeconds) + '.';
+    } else {
+      title = 'Осталось отправок: ' + count + ' из ' + LIMIT;
+      text = 'Лимит обновляется отдельно для каждой отправки через 24 часа.';
+    }
+    return '<div class="feedback-limit-v1432' + (count === 0 ? ' blocked' : '') + '" data-feedback-limit>' +
+      '<b>' + esc(title) + '</b><span>' + esc(text) + '</span></div>';
+  }
+  function selectHtml(key, label, options, chosen) {
+    var id = 'feedbackV1432-' + key;
+    return '<label class="feedback-field-v1432" for="' + id + '"><span>' + esc(label) + '</span>' +
+      '<select id="' + id + '" data-feedback-' + key + '>' + options.map(function (o) {
+        return '<option value="' + esc(o[0]) + '"' + (o[0] === chosen ? ' selected' : '') + '>' + esc(o[1]) + '</option>';
+      }).join('') + '</select></label>';
+  }
+  function textFieldHtml(field) {
+    var id = 'feedbackV1432-' + field.key;
+    var attrs = ' id="' + id + '" data-feedback-' + field.key + (field.max ? ' data-max="' + field.max + '"' : '') +
+      (field.placeholder ? ' placeholder="' + esc(field.placeholder) + '"' : '') +
+      (field.autocomplete ? ' autocomplete="' + field.autocomplete + '"' : '');
+    var value = draft[field.key] || '';
+    var control = field.area
+      ? '<textarea' + attrs + ' rows="' + (field.wide ? 4 : 3) + '" translate="no">' + esc(value) + '</textarea>'
+      : '<input type="' + (field.type || 'text') + '"' + attrs + ' value="' + esc(value) + '" translate="no">';
+    return '<label class="feedback-field-v1432' + (field.wide ? ' wide' : '') + '" for="' + id + '"><span>' + esc(field.label) + '</span>' + control + '</label>';
+  }
+  function headerHtml() {
+    return '<header class="feedback-head-v1432"><div><small>💬 Связь с разработчиком</small>' +
+      '<h2 id="feedbackV1432Title">Подробный отзыв</h2>' +
+      '<p>Чем точнее данные, тем быстрее можно воспроизвести и исправить проблему.</p></div>' +
+      '<button type="button" class="feedback-close-v1432" data-feedback-close aria-label="Закрыть">×</button></header>';
+  }
+  function formHtml() {
+    var blocked = status.remaining === 0;
+    return '<form class="feedback-form-v1432" novalidate>' + headerHtml() + limitBoxHtml() +
+      '<div class="feedback-grid-v1432">' +
+      selectHtml('category', 'Тип обращения *', CATEGORIES, draft.category) +
+      selectHtml('frequency', 'Как часто? *', FREQUENCIES.map(function (f) { return [f, f]; }), draft.frequency) +
+      TEXT_FIELDS.map(textFieldHtml).join('') + '</div>' +
+      '<p class="feedback-error-v1432" data-feedback-error role="alert"></p>' +
+      '<div class="feedback-actions-v1432"><button type="button" class="ghost" data-feedback-close>Отмена</button>' +
+      '<button type="submit" class="primary" data-feedback-submit' + (blocked ? ' disabled' : '') + '>Отправить отзыв</button></div></form>';
+  }
+  function deliveryHtml(answer) {
+    if (answer.delivered === true) return '<p>Отзыв доставлен разработчику.</p>';
+    // An older host does not say; then a later start is the Part's promise and may hold.
+    if (answer.retryAtNextStart !== false) return '<p>Отзыв сохранён на компьютере и будет отправлен автоматически при следующем запуске.</p>';
+    var where = typeof answer.localCopy === 'string' && answer.localCopy
+      ? '<p class="feedback-path-v1432">Файл: <code translate="no">' + esc(answer.localCopy) + '</code></p>'
+      : '<p class="feedback-path-v1432">Файл лежит в папке данных Quorvel, в разделе Feedback.</p>';
+    return '<p>Отзыв сохранён только на этом компьютере: адрес службы отзывов не настроен, поэтому сам он не отправится.</p>' + where;
+  }
+  function confirmationHtml(answer) {
+    return '<div class="feedback-done-v1432" data-feedback-done><div class="feedback-done-mark-v1432" aria-hidden="true">✓</div>' +
+      '<h2 id="feedbackV1432Title">Отзыв принят</h2>' +
+      '<p>Номер обращения: <b translate="no">' + esc(answer.ticket) + '</b></p>' + deliveryHtml(answer) +
+      '<p><small>Осталось отправок за текущие 24 часа: ' + esc(status.remaining === null ? 0 : status.remaining) + '</small></p>' +
+      '<div class="feedback-actions-v1432"><button type="button" class="primary" data-feedback-close>Готово</button></div></div>';
+  }
+  function placeholderHtml() {
+    return '<div class="feedback-form-v1432 feedback-loading-v1432" aria-busy="true">' +
+      '<h2 id="feedbackV1432Title">Проверяем доступные отправки</h2><p>…</p></div>';
+  }
+
+  /* ---- dialog ---- */
+
+  function dialogElement() {
+    var dialog = document.getElementById('feedbackDialogV1432');
+    if (dialog) return dialog;
+    dialog = document.createElement('dialog');
+    dialog.id = 'feedbackDialogV1432';
+    dialog.className = 'feedback-dialog-v1432';
+    dialog.setAttribute('aria-labelledby', 'feedbackV1432Title');
+    document.body.appendChild(dialog);
+    dialog.addEventListener('click', function (event) {
+      if (event.target === dialog) { close(); return; }
+      var closer = event.target && event.target.closest ? event.target.closest('[data-feedback-close]') : null;
+      if (closer) close();
+    });
+    // Every keystroke lands in the draft, so any way of closing keeps it.
+    dialog.addEventListener('input', rememberField);
+    dialog.addEventListener('change', rememberField);
+    dialog.addEventListener('submit', function (event) { event.preventDefault(); send(); });
+    return dialog;
+  }
+  function isOpen(dialog) { return !!dialog && (dialog.open === true || dialog.hasAttribute('open')); }
+  function showDialog(dialog) {
+    if (isOpen(dialog)) return;
+    try {
+      if (typeof dialog.showModal === 'function') { dialog.showModal(); return; }
+    } catch (error) { /* fall back to the attribute */ }
+    dialog.setAttribute('open', '');
+  }
+  function close() {
+    var dialog = document.getElementById('feedbackDialogV1432');
+    if (!isOpen(dialog)) return;
+    if (typeof dialog.close === 'function') dialog.close();
+    dialog.removeAttribute('open');
+  }
+  function fieldKey(element) {
+    var keys = ['category', 'frequency'].concat(TEXT_FIELDS.map(function (f) { return f.key; }));
+    for (var i = 0; i < keys.length; i++) if (element.hasAttribute('data-feedback-' + keys[i])) return keys[i];
+    return '';
+  }
+  function rememberField(event) {
+    var element = event.target;
+    if (!element || typeof element.hasAttribute !== 'function') return;
+    var key = fieldKey(element);
+    if (!key) return;
+    var max = Number(element.getAttribute('data-max'));
+    if (max && codePoints(element.value) > max) element.value = clipCodePoints(element.value, max);
+    draft[key] = element.value;
+  }
+  function open() {
+    var dialog = dialogElement();
+    showDialog(dialog);
+    dialog.innerHTML = placeholderHtml();
+    return refreshStatus().then(function () {
+      if (!isOpen(dialog)) return;
+      dialog.innerHTML = formHtml();
+      setTimeout(function () {
+        var subject = dialog.querySelector('[data-feedback-subject]');
+        if (subject && isOpen(dialog)) subject.focus();
+      }, OPEN_FOCUS_DELAY);
+    }).then(function () { track('feedback_opened'); });
+  }
+
+  /* ---- sending ---- */
+
+  function collect(form) {
+    var value = function (key) { var el = form.querySelector('[data-feedback-' + key + ']'); return el ? String(el.value) : ''; };
+    return {
+      category: value('category'), frequency: value('frequency'),
+      subject: value('subject').trim(), steps: value('steps').trim(), expected: value('expected').trim(),
+      actual: value('actual').trim(), occurredAt: value('occurred'), name: value('name').trim(), contact: value('contact').trim()
+    };
+  }
+  function firstProblem(report) {
+    for (var i = 0; i < MINIMUMS.length; i++) if (codePoints(report[MINIMUMS[i][0]]) < MINIMUMS[i][1]) return MINIMUMS[i][2];
+    return '';
+  }
+  function showLimitBox(form) {
+    var box = form.querySelector('[data-feedback-limit]');
+    if (box) box.outerHTML = limitBoxHtml();
+  }
+  function refusalText(response, answer) {
+    if (response.status === 429 && answer && answer.retryAfterSeconds !== undefined) {
+      return 'Лимит исчерпан. Повторите через ' + Math.max(1, Math.ceil((Number(answer.retryAfterSeconds) || 0) / 3600)) + ' ч.';
+    }
+    return answer && typeof answer.error === 'string' && answer.error ? answer.error : 'Не удалось отправить отзыв.';
+  }
+  function send() {
+    var dialog = document.getElementById('feedbackDialogV1432');
+    var form = dialog && dialog.querySelector('form.feedback-form-v1432');
+    if (!form || sending) return Promise.resolve(false);
+    var button = form.querySelector('[data-feedback-submit]');
+    var errorLine = form.querySelector('[data-feedback-error]');
+    if (button && button.disabled) return Promise.resolve(false);
+    var report = collect(form);
+    var problem = firstProblem(report);
+    if (problem) { errorLine.textContent = problem; return Promise.resolve(false); }
+    sending = true;
+    var label = button.textContent;
+    button.disabled = true;
+    button.textContent = 'Отправляем…';
+    errorLine.textContent = '';
+    var response = null;
+    return Promise.resolve().then(function () {
+      var address = apiAddress('/api/feedback');
+      if (!address) throw new Error('Не удалось отправить отзыв.');
+      return fetch(address, { method: 'POST', cache: 'no-store', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(report) });
+    }).then(function (reply) {
+      response = reply;
+      return reply.json().catch(function () { return null; });
+    }).then(function (parsed) {
+      var answer = parsed && typeof parsed === 'object' ? parsed : {};
+      if (!response.ok) {
+        if (response.status === 429 && answer.retryAfterSeconds !== undefined) {
+          setStatus(0, answer.retryAfterSeconds);
+          showLimitBox(form);
+        }
+        throw new Error(refusalText(response, answer));
+      }
+      setStatus(answer.remaining === undefined ? 0 : answer.remaining, 0);
+      draft = emptyDraft();
+      track('feedback_submitted', { category: CATEGORIES.map(function (c) { return c[0]; }).indexOf(report.category) });
+      dialog.innerHTML = confirmationHtml(answer);
+      var done = dialog.querySelector('[data-feedback-done] .primary');
+      if (done) done.focus();
+      return true;
+    }).catch(function (error) {
+      errorLine.textContent = (error && error.message) || 'Не удалось отправить отзыв.';
+      button.textContent = label;
+      button.disabled = status.remaining === 0;
+      return false;
+    }).finally(function () { sending = false; });
+  }
+
+  /* ---- install ---- */
+
+  try {
+    var launcher = document.getElementById('feedbackLaunchV1432');
+    if (launcher && launcher.parentNode) launcher.parentNode.removeChild(launcher);
+    if (typeof render === 'function') {
+      var previousRender = render;
+      render = function () {
+        var result = previousRender.apply(this, arguments);
+        updateLabels();
+        return result;
+      };
+      window.render = render;
+    }
+    window.quorvelFeedbackV1432 = {
+      open: open,
+      refreshStatus: refreshStatus,
+      remaining: function () { return status.remaining; }
+    };
+    updateLabels();
+    refreshStatus();
+  } catch (error) {
+    if (window.console && console.warn) console.warn('[quorvel] feedback form', error);
+  }
+})();

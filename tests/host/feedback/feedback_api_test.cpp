@@ -135,6 +135,36 @@ TEST_F(FeedbackAPI, AReportTheServiceDoesNotTakeIsQueued) {
     EXPECT_EQ(failing.received().size(), 1u);
 }
 
+// The page tells the user where an undelivered report is and whether a later start will send it;
+// with no usable service address it never leaves the machine.
+TEST_F(FeedbackAPI, TheAnswerSaysWhetherALaterStartWillSendTheReport) {
+    FeedbackPeer live;
+    ASSERT_TRUE(live.listening());
+    struct Case {
+        std::string address;
+        bool delivered;
+        bool retryAtNextStart;
+    };
+    const std::vector<Case> cases{
+        {live.address(), true, false},
+        {closedPeerAddress(), false, true},
+        {"http://localhost:1", false, true},
+        {"", false, false},
+        {"http://192.0.2.1:80", false, false},
+        {"feedback.example.org", false, false},
+    };
+    for (const auto& c : cases) {
+        ScopedFeedbackAddress service(c.address);
+        if (remaining() == 0) std::filesystem::remove(dataDir() / "feedback-rate.json");
+        const auto answer = answerOf(submit());
+        EXPECT_EQ(answer["delivered"], c.delivered) << c.address;
+        EXPECT_EQ(answer["retryAtNextStart"], c.retryAtNextStart) << c.address;
+        const auto copy = pathFromUtf8(answer.value("localCopy", ""));
+        EXPECT_EQ(copy.parent_path(), feedbackDir()) << c.address;
+        EXPECT_EQ(nlohmann::json::parse(readFile(copy))["ticket"], answer["ticket"]) << c.address;
+    }
+}
+
 TEST_F(FeedbackAPI, TheFourthReportInADayIsRefusedWithTheWait) {
     for (int expected : {2, 1, 0}) EXPECT_EQ(answerOf(submit())["remaining"], expected);
     const auto result = submit();
