@@ -3,11 +3,14 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 
+#include "../app.h"
 #include "../platform/data_protection.h"
 #include "../platform/durable_file.h"
 #include "../text.h"
@@ -136,7 +139,54 @@ std::filesystem::path backupCopyOf(const std::filesystem::path& path) {
     return copy;
 }
 
+// The current UTC time as 20261215T124500Z.
+std::string utcStamp() {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date(day);
+    const hh_mm_ss time(now - day);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return stamp;
+}
+
+// Data and Backups sit in the data folder beside Logs; a file anywhere else has no startup log.
+std::optional<std::filesystem::path> dataFolderHolding(const std::filesystem::path& file) {
+    const auto folder = file.parent_path();
+    if (folder.filename() == "Data" || folder.filename() == "Backups") return folder.parent_path();
+    return std::nullopt;
+}
+
 } // namespace
+
+bool existsButUnreadable(const Result<ProtectedDocument>& read) { return !read && !read.error().isNotFound(); }
+
+Status keepUnreadableAside(const std::filesystem::path& path, const Error& why) {
+    const std::string base = pathToUtf8(path.filename()) + ".unreadable-" + utcStamp();
+    std::lock_guard lock(writeLockFor(path));
+    // A folder in a file's place is no document; the write that follows fails on it by itself.
+    if (std::error_code ignored; std::filesystem::is_directory(path, ignored)) {
+        return fail("keep unreadable " + pathToUtf8(path.filename()) + ": %w", why);
+    }
+    std::filesystem::path aside = path;
+    for (int attempt = 1;; ++attempt) {
+        aside.replace_filename(pathFromUtf8(attempt == 1 ? base : base + "-" + std::to_string(attempt)));
+        std::error_code ignored;
+        if (!std::filesystem::exists(aside, ignored)) break;
+    }
+    if (auto moved = platform::moveFileReplacing(path, aside); !moved) {
+        return fail("keep unreadable " + pathToUtf8(path.filename()) + ": %w", moved.error());
+    }
+    if (auto folder = dataFolderHolding(path)) {
+        appendStartupLog(*folder, "unreadable file kept aside: " + pathToUtf8(path) + " as " +
+                                      pathToUtf8(aside.filename()) + " (" + why.message() + ")");
+    }
+    return {};
+}
 
 Status replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (auto moved = platform::moveFileReplacing(from, to); !moved) return fail("MoveFileEx: %w", moved.error());
@@ -226,17 +276,40 @@ Result<std::string> readValidStateFile(const std::filesystem::path& path) {
     return document->document.bytes();
 }
 
-Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode) {
+StateFiles readStateFiles(const std::filesystem::path& path) {
+    return {readProtectedDocument(path), readProtectedDocument(backupCopyOf(path))};
+}
+
+const ProtectedDocument* StateFiles::stored() const {
+    if (main) return &*main;
+    if (copy) return &*copy;
+    return nullptr;
+}
+
+Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode,
+                          const StateFiles& before) {
+    // Bytes that could not be read are kept, never replaced: a moved key or a disk error must not
+    // cost the document.
+    if (existsButUnreadable(before.main)) {
+        if (auto kept = keepUnreadableAside(path, before.main.error()); !kept) return kept;
+    }
     // The copy is best effort: a failure here must not keep the new document from being written.
-    if (auto previous = readValidStateDocument(path); previous && !previous->document.bytes().empty()) {
-        if (!previous->body) {
-            if (auto reprotected = protectDocument(previous->document)) previous = std::move(*reprotected);
+    // When the main file was unreadable the copy already holds the document it would receive.
+    if (before.main && !before.main->document.bytes().empty()) {
+        ProtectedDocument previous = *before.main;
+        if (!previous.body) {
+            if (auto reprotected = protectDocument(previous.document)) previous = std::move(*reprotected);
         }
-        if (previous->body) {
-            (void)writeProtectedDocument(backupCopyOf(path), *previous, mode, NameDurability::Deferred);
+        const bool copyFree = !existsButUnreadable(before.copy) || keepUnreadableAside(backupCopyOf(path), before.copy.error());
+        if (previous.body && copyFree) {
+            (void)writeProtectedDocument(backupCopyOf(path), previous, mode, NameDurability::Deferred);
         }
     }
     return writeProtectedDocument(path, document, mode);
+}
+
+Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode) {
+    return writeStateDocument(path, document, mode, readStateFiles(path));
 }
 
 Status atomicWriteStateFile(const std::filesystem::path& path, std::string_view json, FileMode mode) {

@@ -37,7 +37,8 @@ SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& i
     std::lock_guard lock(saveLock);
     sweepOnce(locations);
 
-    if (auto stored = readValidStateDocument(stateFileIn(locations)); stored && !stored->document.bytes().empty()) {
+    const StateFiles before = readStateFiles(stateFileIn(locations));
+    if (const ProtectedDocument* stored = before.stored(); stored && !stored->document.bytes().empty()) {
         const StateSummary& before = stored->document.summary();
         const StateSummary& after = incoming.summary();
         if (!incomingStateIsNewerOrEqual(before, after)) return {SaveOutcome::Stale, {}};
@@ -53,7 +54,7 @@ SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& i
 
     auto protectedDocument = protectDocument(incoming);
     if (!protectedDocument) return {SaveOutcome::WriteFailed, protectedDocument.error().message()};
-    if (auto written = writeStateDocument(stateFileIn(locations), *protectedDocument, kSharedFile); !written) {
+    if (auto written = writeStateDocument(stateFileIn(locations), *protectedDocument, kSharedFile, before); !written) {
         return {SaveOutcome::WriteFailed, written.error().message()};
     }
     // The daily copy is a courtesy: its own refusal or failure never fails the save.
