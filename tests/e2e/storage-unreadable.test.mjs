@@ -45,7 +45,11 @@ test('a document holding a lone surrogate is served, compared and kept', async (
 test('a document whose key was moved away survives a save and reads again with the key back', async () => {
   const home = makeHome();
   const old = '{"revision":3,"habits":[{"id":"h1","name":"Зарядка"}]}';
-  const start = () => startHost({ home, env: { XDG_CONFIG_HOME: path.join(home, '.config') } });
+  // Each start reports fresh credentials; the previous run's report must not be taken for them.
+  const start = () => {
+    rmSync(path.join(home, 'stand-in-browser.json'), { force: true });
+    return startHost({ home, env: { XDG_CONFIG_HOME: path.join(home, '.config') } });
+  };
   try {
     let run = await start();
     assert.equal((await save(run, old)).status, 200);
