@@ -1,7 +1,8 @@
 // Storage figures: POST /api/state of a realistic 1 MiB document (state.json + .bak + daily copy,
 // encrypted and flushed) and GET /api/state through a real loopback server, against the bare cost
 // of writing, flushing and renaming the same bytes three times; the single steps of a save with
-// their share of the POST; and the throughput of the JSON check alone.
+// their share of the POST (the daily copy is written beside the state files); and the throughput
+// of the JSON check alone.
 // Linux only (the bare baseline uses POSIX calls); prints one line per figure.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -199,7 +200,6 @@ int main() {
         {"encryption", percentiles(protects).median},
         {"reading the stored files", percentiles(reads).median},
         {"writing state.json and .bak", 2 * percentiles(writes).median},
-        {"daily copy", percentiles(dailies).median},
     };
     double counted = 0;
     for (const auto& share : shares) {
@@ -207,6 +207,8 @@ int main() {
         counted += share.share;
     }
     std::printf("  share of POST: %-28s %5.1f %%\n", "HTTP and the rest", 100 * (post - counted) / post);
+    // The daily copy is written beside the state files, so it adds only where it outlasts them.
+    std::printf("  beside them:   %-28s %5.1f %% of POST\n", "daily copy", 100 * percentiles(dailies).median / post);
     std::printf("%-44s %.2f GB/s\n", "JSON check alone (1 MiB document)",
                 kPasses * static_cast<double>(document.size()) / checkSeconds / 1e9);
     std::printf("%-44s %.2fx (target 1.5x), POST p99 %.1f ms (target 50 ms)\n", "POST / bare, medians",
