@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <functional>
 #include <list>
@@ -11,6 +10,7 @@
 #include <mutex>
 
 #include "../app.h"
+#include "../feedback/utc_time.h"
 #include "../platform/data_protection.h"
 #include "../platform/durable_file.h"
 #include "../text.h"
@@ -141,17 +141,9 @@ std::filesystem::path backupCopyOf(const std::filesystem::path& path) {
 
 // The current UTC time as 20261215T124500Z.
 std::string utcStamp() {
-    using namespace std::chrono;
-    const auto now = floor<seconds>(system_clock::now());
-    const auto day = floor<days>(now);
-    const year_month_day date(day);
-    const hh_mm_ss time(now - day);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return stamp;
+    std::string text = formatRFC3339Seconds(currentInstant());
+    std::erase_if(text, [](char c) { return c == '-' || c == ':'; });
+    return text;
 }
 
 // Data and Backups sit in the data folder beside Logs; a file anywhere else has no startup log.
