@@ -178,7 +178,7 @@ std::int64_t int64FromNumberText(std::string_view number) {
     const std::int64_t point = static_cast<std::int64_t>(whole.size()) + exponent - static_cast<std::int64_t>(first);
     if (point <= 0) return 0;
     if (point > 19) return negative ? kInt64Min : kInt64Max;  // at least 10^19
-    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(kInt64Max) + 1 : static_cast<std::uint64_t>(kInt64Max);
+    const std::uint64_t limit = static_cast<std::uint64_t>(kInt64Max) + (negative ? 1 : 0);
     std::uint64_t magnitude = 0;
     for (std::int64_t index = 0; index < point; ++index) {
         const unsigned digit = static_cast<unsigned>(digitAt(first + static_cast<std::size_t>(index)) - '0');
@@ -314,7 +314,9 @@ private:
         if (first == '-' || isDigit(first)) {
             const auto* start = at_;
             if (!number()) return false;
-            if (depth_ == 1) noteMember(Scalar::Number, {}, std::string_view(reinterpret_cast<const char*>(start), at_ - start));
+            if (depth_ == 1) {
+                noteMember(Scalar::Number, {}, std::string_view(reinterpret_cast<const char*>(start), at_ - start));
+            }
             return true;
         }
         const auto literal = [&](std::string_view word) {
@@ -462,7 +464,9 @@ private:
             times_[current_.index] = kind == Scalar::Text ? timeMillisFromText(text) : 0;
             break;
         case SlotKind::Counted:
-            shapes_[current_.index] = kind == Scalar::Null ? Shape::Null : kind == Scalar::Array ? Shape::Array : Shape::Other;
+            shapes_[current_.index] = kind == Scalar::Null    ? Shape::Null
+                                      : kind == Scalar::Array ? Shape::Array
+                                                              : Shape::Other;
             counts_[current_.index] = 0;
             break;
         case SlotKind::None:

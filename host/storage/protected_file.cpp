@@ -3,11 +3,11 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <optional>
 #include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "../app.h"
 #include "../feedback/utc_time.h"
@@ -286,13 +286,14 @@ Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocu
         if (auto kept = keepUnreadableAside(path, before.main.error()); !kept) return kept;
     }
     // The copy is best effort: a failure here must not keep the new document from being written.
-    // When the main file was unreadable the copy already holds the document it would receive.
+    // Without a readable main file the copy already holds the document it would receive.
     if (before.main && !before.main->document.bytes().empty()) {
         ProtectedDocument previous = *before.main;
         if (!previous.body) {
             if (auto reprotected = protectDocument(previous.document)) previous = std::move(*reprotected);
         }
-        const bool copyFree = !existsButUnreadable(before.copy) || keepUnreadableAside(backupCopyOf(path), before.copy.error());
+        const bool copyFree =
+            !existsButUnreadable(before.copy) || keepUnreadableAside(backupCopyOf(path), before.copy.error());
         if (previous.body && copyFree) {
             (void)writeProtectedDocument(backupCopyOf(path), previous, mode, NameDurability::Deferred);
         }

@@ -255,7 +255,9 @@ TEST(BackupMetadataFile, ADamagedFileIsKeptAsideAndPinnedCopiesSurvive) {
         const auto folder = root.path() / "Backups";
         ASSERT_TRUE(writeMaximumBackups(folder, 3));
         for (int index = 0; index < 2; ++index) placeBackup(folder, preUpdate[index], 500 + index);
-        for (int index = 0; index < 4; ++index) placeBackup(folder, "backup-2026-01-0" + std::to_string(index + 1) + "-auto.json", 100 - index);
+        for (int index = 0; index < 4; ++index) {
+            placeBackup(folder, "backup-2026-01-0" + std::to_string(index + 1) + "-auto.json", 100 - index);
+        }
         const std::string damaged = R"({"backup-2025-01-01-000000.000-pre-update.json":{"pinned":tr)";
         writeFile(folder / ".quorvel-backup-meta.json", damaged);
 

@@ -112,13 +112,16 @@ TEST_F(StateAPI, UnreadableStateFilesAreKeptAsideNotOverwritten) {
     std::map<std::string, std::string> aside;
     for (const auto& entry : fs::directory_iterator(server.api().DataDir)) {
         const std::string name = pathToUtf8(entry.path().filename());
-        if (name.find(".unreadable-") != std::string::npos) aside[name.substr(0, name.find(".unreadable-"))] = testing::readFile(entry.path());
+        if (const auto at = name.find(".unreadable-"); at != std::string::npos) {
+            aside[name.substr(0, at)] = testing::readFile(entry.path());
+        }
     }
     EXPECT_EQ(aside, (std::map<std::string, std::string>{{"state.json", "damaged main"},
                                                           {"state.json.bak", std::string(kProtectedHeader) + "damaged copy"}}));
     const std::string log = testing::readFile(server.dataFolder() / "Logs" / "startup.log");
+    const std::string_view line = "unreadable file kept aside: ";
     std::size_t lines = 0;
-    for (auto at = log.find("unreadable file kept aside: "); at != std::string::npos; at = log.find("unreadable file kept aside: ", at + 1)) ++lines;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
     EXPECT_EQ(lines, 2u) << log;
 }
 
