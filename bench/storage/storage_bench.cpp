@@ -1,6 +1,8 @@
 // Storage figures: POST /api/state of a realistic 1 MiB document (state.json + .bak + daily copy,
 // encrypted and flushed) and GET /api/state through a real loopback server, against the bare cost
-// of writing, flushing and renaming the same bytes three times; plus the single steps of a save.
+// of writing, flushing and renaming the same bytes three times; the single steps of a save with
+// their share of the POST (the daily copy is written beside the state files); and the throughput
+// of the JSON check alone.
 // Linux only (the bare baseline uses POSIX calls); prints one line per figure.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "server/server.h"
+#include "storage/backup_store.h"
 #include "storage/json_document.h"
 #include "storage/protected_file.h"
 
@@ -127,7 +131,9 @@ int main() {
     client.set_keep_alive(true);  // as the browser does
     const httplib::Headers headers{{"X-Quorvel-Token", server->api->Token}};
 
-    std::vector<double> posts, gets, bare, parses, protects;
+    std::vector<double> posts, gets, bare, parses, protects, reads, writes, dailies;
+    const fs::path steps = folder / "steps";
+    const fs::path stepFile = steps / "Data" / "state.json";
     for (int round = 0; round < kRounds; ++round) {
         const std::string body = withRevision(document, round + 1);
         auto start = Clock::now();
@@ -153,15 +159,60 @@ int main() {
         auto sealed = quorvel::protectDocument(*checked);
         protects.push_back(millisecondsSince(start));
         if (!sealed) return 1;
+        // The steps of a save on a folder of their own: both state files read back, one file
+        // written and flushed, the daily copy refreshed (its read and the pruning included).
+        start = Clock::now();
+        const auto before = quorvel::readStateFiles(stepFile);
+        reads.push_back(millisecondsSince(start));
+        start = Clock::now();
+        if (!quorvel::writeProtectedDocument(stepFile, *sealed, quorvel::kSharedFile)) return 1;
+        writes.push_back(millisecondsSince(start));
+        (void)quorvel::writeProtectedDocument(fs::path(stepFile) += ".bak", *sealed, quorvel::kSharedFile);
+        start = Clock::now();
+        (void)quorvel::updateDailyBackup(steps / "Backups", *sealed);
+        dailies.push_back(millisecondsSince(start));
     }
     server->stop();
+
+    // The JSON check alone, as throughput over the process's CPU time (a busy machine's waits for
+    // the processor do not count).
+    const std::clock_t checkStart = std::clock();
+    constexpr int kPasses = 400;
+    bool allValid = true;
+    for (int pass = 0; pass < kPasses; ++pass) allValid = quorvel::isValidJSON(document) && allValid;
+    const double checkSeconds = static_cast<double>(std::clock() - checkStart) / CLOCKS_PER_SEC;
+    if (!allValid) return 1;
 
     report("POST /api/state (1 MiB, 3 files, fsync)", posts);
     report("GET /api/state (1 MiB)", gets);
     report("bare write+fsync+rename x3 (1 MiB)", bare);
     report("  step: JSON check and state members", parses);
     report("  step: encryption", protects);
-    std::printf("%-44s %.2fx (target 1.5x)\n", "POST / bare, medians", percentiles(posts).median / percentiles(bare).median);
+    report("  step: read state.json and .bak", reads);
+    report("  step: write one file (x2: .bak, state.json)", writes);
+    report("  step: daily copy (read, write, prune)", dailies);
+    const double post = percentiles(posts).median;
+    const struct {
+        const char* name;
+        double share;
+    } shares[] = {
+        {"JSON check", percentiles(parses).median},
+        {"encryption", percentiles(protects).median},
+        {"reading the stored files", percentiles(reads).median},
+        {"writing state.json and .bak", 2 * percentiles(writes).median},
+    };
+    double counted = 0;
+    for (const auto& share : shares) {
+        std::printf("  share of POST: %-28s %5.1f %%\n", share.name, 100 * share.share / post);
+        counted += share.share;
+    }
+    std::printf("  share of POST: %-28s %5.1f %%\n", "HTTP and the rest", 100 * (post - counted) / post);
+    // The daily copy is written beside the state files, so it adds only where it outlasts them.
+    std::printf("  beside them:   %-28s %5.1f %% of POST\n", "daily copy", 100 * percentiles(dailies).median / post);
+    std::printf("%-44s %.2f GB/s\n", "JSON check alone (1 MiB document)",
+                kPasses * static_cast<double>(document.size()) / checkSeconds / 1e9);
+    std::printf("%-44s %.2fx (target 1.5x), POST p99 %.1f ms (target 50 ms)\n", "POST / bare, medians",
+                post / percentiles(bare).median, percentiles(posts).p99);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;

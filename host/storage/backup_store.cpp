@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 #include "../platform/durable_file.h"
 #include "../platform/local_time.h"
@@ -83,18 +84,79 @@ Status writeMetadataLocked(const std::filesystem::path& folder, const BackupMeta
     return atomicWriteFile(folder / kMetadataFile, jsonText(document, 2), kSharedFile);
 }
 
-Status updateMetadataLocked(const std::filesystem::path& folder, const std::string& id,
-                            const BackupMetadataChange& change) {
-    BackupMetadataMap metadata = readBackupMetadata(folder);
-    const auto found = metadata.find(id);
-    metadata[id] = change(found == metadata.end() ? BackupMetadata{} : found->second);
-    return writeMetadataLocked(folder, metadata);
+// The entries of a metadata file's text; nullopt when it is no JSON object.
+std::optional<BackupMetadataMap> parseMetadata(std::string_view text) {
+    const auto document = nlohmann::json::parse(text, nullptr, false);
+    if (!document.is_object()) return std::nullopt;
+    BackupMetadataMap metadata;
+    for (const auto& [id, record] : document.items()) {
+        if (!record.is_object()) continue;
+        BackupMetadata entry;
+        if (auto name = record.find("name"); name != record.end() && name->is_string()) entry.name = *name;
+        if (auto reason = record.find("reason"); reason != record.end() && reason->is_string()) entry.reason = *reason;
+        if (auto pinned = record.find("pinned"); pinned != record.end() && pinned->is_boolean()) entry.pinned = *pinned;
+        metadata[id] = std::move(entry);
+    }
+    return metadata;
 }
 
+// Metadata read for a change, and whether a damaged file had to be kept aside to get it.
+struct MetadataForChange {
+    BackupMetadataMap entries;
+    bool rebuilt = false;
+};
+
+// Pins that a lost metadata file can be trusted to have held: a "pre-update" copy is pinned when
+// it is made, so those copies stay pinned; every other entry is lost with the file.
+BackupMetadataMap salvagedMetadata(const std::filesystem::path& folder) {
+    BackupMetadataMap metadata;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
+         entries.increment(error)) {
+        const std::string id = pathToUtf8(entries->path().filename());
+        if (safeBackupID(id) == id && asciiLower(id).ends_with("-pre-update.json")) {
+            metadata[id] = BackupMetadata{{}, "pre-update", true};
+        }
+    }
+    return metadata;
+}
+
+// A metadata file that exists but cannot be read is kept aside and replaced by the salvaged pins
+// before anything is changed, so a damaged file never unpins every copy.
+Result<MetadataForChange> readMetadataForChangeLocked(const std::filesystem::path& folder) {
+    const auto path = folder / kMetadataFile;
+    auto text = platform::readWholeFile(path);
+    if (!text && text.error().isNotFound()) return MetadataForChange{};
+    std::optional<BackupMetadataMap> entries;
+    if (text) entries = parseMetadata(*text);
+    if (entries) return MetadataForChange{std::move(*entries), false};
+    if (auto kept = keepUnreadableAside(path, text ? Error("invalid JSON") : text.error()); !kept) {
+        return std::unexpected(kept.error());
+    }
+    MetadataForChange metadata{salvagedMetadata(folder), true};
+    if (auto written = writeMetadataLocked(folder, metadata.entries); !written) return std::unexpected(written.error());
+    return metadata;
+}
+
+// `rebuilt` tells whether a damaged metadata file was replaced in this change.
+Status updateMetadataLocked(const std::filesystem::path& folder, const std::string& id,
+                            const BackupMetadataChange& change, bool* rebuilt = nullptr) {
+    auto metadata = readMetadataForChangeLocked(folder);
+    if (!metadata) return std::unexpected(metadata.error());
+    if (rebuilt != nullptr) *rebuilt = metadata->rebuilt;
+    const auto found = metadata->entries.find(id);
+    metadata->entries[id] = change(found == metadata->entries.end() ? BackupMetadata{} : found->second);
+    return writeMetadataLocked(folder, metadata->entries);
+}
+
+// Nothing is pruned in an operation that found the metadata damaged: which copies were pinned is
+// then unknown.
 void pruneLocked(const std::filesystem::path& folder, int keep) {
+    auto current = readMetadataForChangeLocked(folder);
+    if (!current || current->rebuilt) return;
     auto backups = listBackups(folder);
     if (!backups) return;
-    BackupMetadataMap metadata = readBackupMetadata(folder);
+    BackupMetadataMap metadata = std::move(current->entries);
     bool changed = false;
     int kept = 0;
     for (const auto& backup : *backups) {
@@ -133,6 +195,8 @@ Status updateDailyBackup(const std::filesystem::path& folder, const ProtectedDoc
     if (auto today = readProtectedDocument(path)) {
         const std::string reason = destructiveStateReason(today->document.summary(), incoming->document.summary());
         if (!reason.empty()) return fail("daily backup protected: " + reason);
+    } else if (existsButUnreadable(today)) {
+        if (auto kept = keepUnreadableAside(path, today.error()); !kept) return kept;
     }
     if (auto written = writeProtectedDocument(path, *incoming, kPrivateFile, NameDurability::Deferred); !written) {
         return written;
@@ -157,18 +221,22 @@ Result<std::string> writeBackupWithMetadata(const std::filesystem::path& folder,
     const auto path = folder / pathFromUtf8(id);
     std::lock_guard lock(folderLock());
     if (auto written = writeProtectedDocument(path, *copy, kPrivateFile); !written) return std::unexpected(written.error());
+    bool metadataRebuilt = false;
     if (!name.empty() || !reason.empty() || pinned) {
-        auto recorded = updateMetadataLocked(folder, id, [&](const BackupMetadata& current) {
-            return BackupMetadata{name.empty() ? current.name : std::string(name),
-                                  reason.empty() ? current.reason : std::string(reason), pinned};
-        });
+        auto recorded = updateMetadataLocked(
+            folder, id,
+            [&](const BackupMetadata& current) {
+                return BackupMetadata{name.empty() ? current.name : std::string(name),
+                                      reason.empty() ? current.reason : std::string(reason), pinned};
+            },
+            &metadataRebuilt);
         if (!recorded) {
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
             return std::unexpected(recorded.error());
         }
     }
-    pruneLocked(folder, readMaximumBackups(folder));
+    if (!metadataRebuilt) pruneLocked(folder, readMaximumBackups(folder));
     return id;
 }
 
@@ -207,20 +275,9 @@ Result<int> writeMaximumBackups(const std::filesystem::path& folder, int maximum
 }
 
 BackupMetadataMap readBackupMetadata(const std::filesystem::path& folder) {
-    BackupMetadataMap metadata;
     auto text = platform::readWholeFile(folder / kMetadataFile);
-    if (!text) return metadata;
-    const auto document = nlohmann::json::parse(*text, nullptr, false);
-    if (!document.is_object()) return metadata;
-    for (const auto& [id, record] : document.items()) {
-        if (!record.is_object()) continue;
-        BackupMetadata entry;
-        if (auto name = record.find("name"); name != record.end() && name->is_string()) entry.name = *name;
-        if (auto reason = record.find("reason"); reason != record.end() && reason->is_string()) entry.reason = *reason;
-        if (auto pinned = record.find("pinned"); pinned != record.end() && pinned->is_boolean()) entry.pinned = *pinned;
-        metadata[id] = std::move(entry);
-    }
-    return metadata;
+    if (!text) return {};
+    return parseMetadata(*text).value_or(BackupMetadataMap{});
 }
 
 Status writeBackupMetadata(const std::filesystem::path& folder, const BackupMetadataMap& metadata) {

@@ -40,7 +40,8 @@ struct BackupInfo {
 inline constexpr int kDefaultMaximumBackups = 14;
 
 // Refreshes today's automatic copy, unless replacing it would be destructive
-// ("daily backup protected: %s"); then prunes to the current maximum.
+// ("daily backup protected: %s"); then prunes to the current maximum. A copy of today that
+// exists but cannot be read is kept aside first.
 [[nodiscard]] Status updateDailyBackup(const std::filesystem::path& folder, std::string_view document);
 [[nodiscard]] Status updateDailyBackup(const std::filesystem::path& folder, const ProtectedDocument& document);
 
@@ -59,7 +60,10 @@ inline constexpr int kDefaultMaximumBackups = 14;
 // Stores the value clamped to 3..100 and returns what was stored.
 [[nodiscard]] Result<int> writeMaximumBackups(const std::filesystem::path& folder, int maximum);
 
-// A missing or damaged metadata file reads as empty.
+// A missing or damaged metadata file reads as empty. Every change of the folder (a copy, a
+// metadata change, pruning) that finds the file present but unreadable keeps it aside
+// (keepUnreadableAside), writes a new one that keeps the "pre-update" copies pinned, and prunes
+// nothing in that operation.
 [[nodiscard]] BackupMetadataMap readBackupMetadata(const std::filesystem::path& folder);
 [[nodiscard]] Status writeBackupMetadata(const std::filesystem::path& folder, const BackupMetadataMap& metadata);
 

@@ -1,6 +1,7 @@
 // JSON bytes that are known to be valid, together with the few members of a state document the
-// host reads. Both come from one strict pass of nlohmann-json's parser (the same acceptance as
-// json::accept), so a document is checked and measured without building it in memory.
+// host reads. Both come from one pass over the bytes that accepts exactly the JSON grammar of
+// RFC 8259 (lone surrogate escapes and numbers beyond double range included), so a document is
+// checked and measured without building it in memory.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct StateSummary {
 class ValidJSON {
 public:
     // nullopt unless `bytes` hold exactly one complete JSON value followed only by white space.
+    // A leading UTF-8 byte-order mark is dropped first: it is never part of a kept document.
     [[nodiscard]] static std::optional<ValidJSON> parse(std::string bytes);
 
     [[nodiscard]] const std::string& bytes() const { return payload_->bytes; }
@@ -49,6 +51,10 @@ private:
     std::shared_ptr<const Payload> payload_;
 };
 
+inline constexpr std::string_view kByteOrderMark{"\xEF\xBB\xBF"};
+
+// One complete JSON value (RFC 8259, UTF-8) and nothing after it but white space. Nesting deeper
+// than 1000 containers is refused.
 [[nodiscard]] bool isValidJSON(std::string_view bytes);
 
 // The member readers of the state document, on already-decoded JSON scalars.

@@ -7,7 +7,10 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "../app.h"
+#include "../feedback/utc_time.h"
 #include "../platform/data_protection.h"
 #include "../platform/durable_file.h"
 #include "../text.h"
@@ -136,7 +139,46 @@ std::filesystem::path backupCopyOf(const std::filesystem::path& path) {
     return copy;
 }
 
+// The current UTC time as 20261215T124500Z.
+std::string utcStamp() {
+    std::string text = formatRFC3339Seconds(currentInstant());
+    std::erase_if(text, [](char c) { return c == '-' || c == ':'; });
+    return text;
+}
+
+// Data and Backups sit in the data folder beside Logs; a file anywhere else has no startup log.
+std::optional<std::filesystem::path> dataFolderHolding(const std::filesystem::path& file) {
+    const auto folder = file.parent_path();
+    if (folder.filename() == "Data" || folder.filename() == "Backups") return folder.parent_path();
+    return std::nullopt;
+}
+
 } // namespace
+
+bool existsButUnreadable(const Result<ProtectedDocument>& read) { return !read && !read.error().isNotFound(); }
+
+Status keepUnreadableAside(const std::filesystem::path& path, const Error& why) {
+    const std::string base = pathToUtf8(path.filename()) + ".unreadable-" + utcStamp();
+    std::lock_guard lock(writeLockFor(path));
+    // A folder in a file's place is no document; the write that follows fails on it by itself.
+    if (std::error_code ignored; std::filesystem::is_directory(path, ignored)) {
+        return fail("keep unreadable " + pathToUtf8(path.filename()) + ": %w", why);
+    }
+    std::filesystem::path aside = path;
+    for (int attempt = 1;; ++attempt) {
+        aside.replace_filename(pathFromUtf8(attempt == 1 ? base : base + "-" + std::to_string(attempt)));
+        std::error_code ignored;
+        if (!std::filesystem::exists(aside, ignored)) break;
+    }
+    if (auto moved = platform::moveFileReplacing(path, aside); !moved) {
+        return fail("keep unreadable " + pathToUtf8(path.filename()) + ": %w", moved.error());
+    }
+    if (auto folder = dataFolderHolding(path)) {
+        appendStartupLog(*folder, "unreadable file kept aside: " + pathToUtf8(path) + " as " +
+                                      pathToUtf8(aside.filename()) + " (" + why.message() + ")");
+    }
+    return {};
+}
 
 Status replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (auto moved = platform::moveFileReplacing(from, to); !moved) return fail("MoveFileEx: %w", moved.error());
@@ -226,17 +268,41 @@ Result<std::string> readValidStateFile(const std::filesystem::path& path) {
     return document->document.bytes();
 }
 
-Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode) {
+StateFiles readStateFiles(const std::filesystem::path& path) {
+    return {readProtectedDocument(path), readProtectedDocument(backupCopyOf(path))};
+}
+
+const ProtectedDocument* StateFiles::stored() const {
+    if (main) return &*main;
+    if (copy) return &*copy;
+    return nullptr;
+}
+
+Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode,
+                          const StateFiles& before) {
+    // Bytes that could not be read are kept, never replaced: a moved key or a disk error must not
+    // cost the document.
+    if (existsButUnreadable(before.main)) {
+        if (auto kept = keepUnreadableAside(path, before.main.error()); !kept) return kept;
+    }
     // The copy is best effort: a failure here must not keep the new document from being written.
-    if (auto previous = readValidStateDocument(path); previous && !previous->document.bytes().empty()) {
-        if (!previous->body) {
-            if (auto reprotected = protectDocument(previous->document)) previous = std::move(*reprotected);
+    // Without a readable main file the copy already holds the document it would receive.
+    if (before.main && !before.main->document.bytes().empty()) {
+        ProtectedDocument previous = *before.main;
+        if (!previous.body) {
+            if (auto reprotected = protectDocument(previous.document)) previous = std::move(*reprotected);
         }
-        if (previous->body) {
-            (void)writeProtectedDocument(backupCopyOf(path), *previous, mode, NameDurability::Deferred);
+        const bool copyFree =
+            !existsButUnreadable(before.copy) || keepUnreadableAside(backupCopyOf(path), before.copy.error());
+        if (previous.body && copyFree) {
+            (void)writeProtectedDocument(backupCopyOf(path), previous, mode, NameDurability::Deferred);
         }
     }
     return writeProtectedDocument(path, document, mode);
+}
+
+Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document, FileMode mode) {
+    return writeStateDocument(path, document, mode, readStateFiles(path));
 }
 
 Status atomicWriteStateFile(const std::filesystem::path& path, std::string_view json, FileMode mode) {

@@ -70,9 +70,30 @@ enum class NameDurability { Immediate, Deferred };
 [[nodiscard]] Result<ProtectedDocument> readProtectedDocument(const std::filesystem::path& path);
 // readValidStateFile, keeping the body.
 [[nodiscard]] Result<ProtectedDocument> readValidStateDocument(const std::filesystem::path& path);
-// atomicWriteStateFile of a checked and protected document.
+// What reading state.json and state.json.bak found, for a write that follows.
+struct StateFiles {
+    Result<ProtectedDocument> main;
+    Result<ProtectedDocument> copy;
+    // The document readValidStateFile would return, or null.
+    [[nodiscard]] const ProtectedDocument* stored() const;
+};
+[[nodiscard]] StateFiles readStateFiles(const std::filesystem::path& path);
+
+// atomicWriteStateFile of a checked and protected document. A state.json or .bak that exists but
+// could not be read is kept aside (keepUnreadableAside) before it would be replaced; when the main
+// file cannot be kept aside nothing is written. `before` is what readStateFiles found just now.
+[[nodiscard]] Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document,
+                                        FileMode mode, const StateFiles& before);
 [[nodiscard]] Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocument& document,
                                         FileMode mode);
+
+// True when the file exists but its bytes could not be read, decrypted or checked.
+[[nodiscard]] bool existsButUnreadable(const Result<ProtectedDocument>& read);
+// Moves a file that exists but could not be read to "<name>.unreadable-<UTC time>" beside it
+// (20261215T124500Z; "-2", "-3" … added should that name be taken), so no write ever destroys
+// bytes it could not read; logs one line with `why` in the startup log of the data folder that
+// holds it (Data or Backups). A folder in the file's place is never moved: that fails with `why`.
+[[nodiscard]] Status keepUnreadableAside(const std::filesystem::path& path, const Error& why);
 
 // Removes the temporary files of atomic writes that a process killed mid-write left in `folder`:
 // only names of the temporary form whose time stamp is older than this process, so a write in

@@ -1,7 +1,10 @@
 #include "state_store.h"
 
 #include <mutex>
+#include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "backup_store.h"
 #include "state_meta.h"
@@ -37,7 +40,8 @@ SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& i
     std::lock_guard lock(saveLock);
     sweepOnce(locations);
 
-    if (auto stored = readValidStateDocument(stateFileIn(locations)); stored && !stored->document.bytes().empty()) {
+    const StateFiles before = readStateFiles(stateFileIn(locations));
+    if (const ProtectedDocument* stored = before.stored(); stored && !stored->document.bytes().empty()) {
         const StateSummary& before = stored->document.summary();
         const StateSummary& after = incoming.summary();
         if (!incomingStateIsNewerOrEqual(before, after)) return {SaveOutcome::Stale, {}};
@@ -53,11 +57,23 @@ SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& i
 
     auto protectedDocument = protectDocument(incoming);
     if (!protectedDocument) return {SaveOutcome::WriteFailed, protectedDocument.error().message()};
-    if (auto written = writeStateDocument(stateFileIn(locations), *protectedDocument, kSharedFile); !written) {
-        return {SaveOutcome::WriteFailed, written.error().message()};
+    // The daily copy is a courtesy: its own refusal or failure never fails the save. It is written
+    // while the state files are, so the flushes of the two folders overlap on the disk; the save
+    // answers only once both are done.
+    const auto refreshDaily = [&] { (void)updateDailyBackup(locations.backupFolder, *protectedDocument); };
+    std::optional<std::jthread> daily;
+    try {
+        daily.emplace(refreshDaily);
+    } catch (const std::system_error&) {
+        // No thread to be had: the copy is written after the state files instead.
     }
-    // The daily copy is a courtesy: its own refusal or failure never fails the save.
-    (void)updateDailyBackup(locations.backupFolder, *protectedDocument);
+    auto written = writeStateDocument(stateFileIn(locations), *protectedDocument, kSharedFile, before);
+    if (daily) {
+        daily->join();
+    } else {
+        refreshDaily();
+    }
+    if (!written) return {SaveOutcome::WriteFailed, written.error().message()};
     return {SaveOutcome::Saved, {}};
 }
 

@@ -1,8 +1,9 @@
 // Crash safety of saves against the real host: saves of growing revisions are sent in a loop and the
 // host is killed with SIGKILL at random moments. After every kill the stored document must still
-// be complete, at the last acknowledged revision or newer, and no more than the one temporary file
-// of the write in flight may be left behind. The next start reads the document through the host
-// itself (state.json, else state.json.bak), so it is decrypted exactly as the app would.
+// be complete, at the last acknowledged revision or newer, and no more than the temporary files of
+// the writes in flight may be left behind: one in Data and one in Backups, as the daily copy is
+// written beside the state files. The next start reads the document through the host itself
+// (state.json, else state.json.bak), so it is decrypted exactly as the app would.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -132,7 +133,8 @@ test(`saves survive ${kills} kills of the host at random moments`, { timeout: 30
       killCount += 1;
 
       const left = temporaryFiles(home);
-      if (left.length > 1) leftovers.push({ round, left });
+      const inData = left.filter((name) => name.startsWith('Data/')).length;
+      if (inData > 1 || left.length - inData > 1) leftovers.push({ round, left });
     }
   } finally {
     if (run && run.child.exitCode === null && run.child.signalCode === null) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -215,6 +216,72 @@ TEST(DailyBackup, RefreshesTodayUnlessTheChangeIsDestructive) {
     ASSERT_TRUE(updateDailyBackup(folder.path(), R"({"habits":[1,2,3,4,5,6]})"));
     EXPECT_EQ(*readProtectedJSON(folder.path() / daily), R"({"habits":[1,2,3,4,5,6]})");
     EXPECT_EQ(listBackups(folder.path())->size(), 1u) << "one daily copy per day";
+}
+
+TEST(DailyBackup, AnUnreadableCopyOfTodayIsKeptAside) {
+    TempFolder folder;
+    const auto backups = folder.path() / "Backups";
+    ASSERT_TRUE(updateDailyBackup(backups, R"({"habits":[1]})"));
+    const std::string daily = (*listBackups(backups))[0].id;
+    writeFile(backups / daily, std::string(kProtectedHeader) + "damaged");
+
+    ASSERT_TRUE(updateDailyBackup(backups, R"({"habits":[1,2]})"));
+    EXPECT_EQ(*readProtectedJSON(backups / daily), R"({"habits":[1,2]})");
+    std::vector<std::string> aside;
+    for (const auto& entry : fs::directory_iterator(backups)) {
+        if (entry.path().filename().string().starts_with(daily + ".unreadable-")) aside.push_back(readFile(entry.path()));
+    }
+    EXPECT_EQ(aside, std::vector<std::string>{std::string(kProtectedHeader) + "damaged"});
+    EXPECT_NE(readFile(folder.path() / "Logs" / "startup.log").find("unreadable file kept aside: "), std::string::npos);
+}
+
+// A damaged metadata file must not unpin everything: it is kept aside, the "pre-update" copies stay
+// pinned, and the operation that found it prunes nothing.
+TEST(BackupMetadataFile, ADamagedFileIsKeptAsideAndPinnedCopiesSurvive) {
+    const std::string preUpdate[] = {"backup-2025-01-01-000000.000-pre-update.json",
+                                     "backup-2025-01-02-000000.000-pre-update.json"};
+    const struct {
+        const char* label;
+        std::function<void(const fs::path&)> operation;
+    } operations[] = {
+        {"daily refresh", [](const fs::path& folder) { ASSERT_TRUE(updateDailyBackup(folder, "{}")); }},
+        {"named copy", [](const fs::path& folder) {
+             ASSERT_TRUE(writeBackupWithMetadata(folder, "{}", "manual", "mine", "checkpoint", false));
+         }},
+        {"pruning", [](const fs::path& folder) { pruneBackups(folder, readMaximumBackups(folder)); }},
+    };
+    for (const auto& test : operations) {
+        TempFolder root;
+        const auto folder = root.path() / "Backups";
+        ASSERT_TRUE(writeMaximumBackups(folder, 3));
+        for (int index = 0; index < 2; ++index) placeBackup(folder, preUpdate[index], 500 + index);
+        for (int index = 0; index < 4; ++index) {
+            placeBackup(folder, "backup-2026-01-0" + std::to_string(index + 1) + "-auto.json", 100 - index);
+        }
+        const std::string damaged = R"({"backup-2025-01-01-000000.000-pre-update.json":{"pinned":tr)";
+        writeFile(folder / ".quorvel-backup-meta.json", damaged);
+
+        test.operation(folder);
+        auto listed = listBackups(folder);
+        ASSERT_TRUE(listed) << test.label;
+        EXPECT_EQ(listed->size(), test.label == std::string("pruning") ? 6u : 7u) << test.label << ": nothing pruned";
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".quorvel-backup-meta.json.unreadable-")) kept.push_back(readFile(entry.path()));
+        }
+        EXPECT_EQ(kept, std::vector<std::string>{damaged}) << test.label;
+
+        // Later operations prune again, and the pre-update copies stay pinned.
+        ASSERT_TRUE(updateDailyBackup(folder, "{}"));
+        auto after = listBackups(folder);
+        ASSERT_TRUE(after);
+        std::set<std::string> ids;
+        for (const auto& backup : *after) ids.insert(backup.id);
+        EXPECT_TRUE(ids.count(preUpdate[0]) && ids.count(preUpdate[1])) << test.label;
+        EXPECT_EQ(after->size(), 5u) << test.label << ": two pinned and three others";
+        EXPECT_TRUE(readBackupMetadata(folder).at(preUpdate[0]).pinned) << test.label;
+    }
 }
 
 TEST(BackupMetadataFile, ParallelChangesLoseNoEntry) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <regex>
 #include <thread>
 
 #include "platform/data_protection.h"
@@ -291,6 +292,40 @@ TEST(UserKey, IsPrivateOutsideTheDataAndACopiedFileCannotBeReadWithAnotherKey) {
         ASSERT_FALSE(read);
         EXPECT_EQ(read.error().message(), "invalid protected JSON");
     }
+}
+
+// The key moved away (or a disk that cannot give the bytes back): a save must not destroy what it
+// could not read. Put the key back, and the document kept aside reads again.
+TEST(UserKey, ADocumentOfAMovedKeyIsKeptAsideAndReadsAgainWithIt) {
+    TempFolder folder;
+    const auto path = folder.path() / "Data" / "state.json";
+    const std::string old = R"({"revision":3,"habits":["a"]})";
+    {
+        ScopedVariable config("XDG_CONFIG_HOME", pathToUtf8(folder.path() / "key-one"));
+        if (!platform::userKeyFile()) GTEST_SKIP() << "the system keeps this platform's user key";
+        // Written behind the process's back, as by an earlier run, so no memory of it is kept.
+        writeFile(path, *protectUserData(old));
+    }
+    std::filesystem::path aside;
+    {
+        ScopedVariable config("XDG_CONFIG_HOME", pathToUtf8(folder.path() / "key-two"));
+        ASSERT_FALSE(readValidStateFile(path));
+        ASSERT_TRUE(atomicWriteStateFile(path, R"({"revision":1})", kSharedFile));
+        EXPECT_EQ(*readValidStateFile(path), R"({"revision":1})");
+        for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+            if (entry.path().filename().string().starts_with("state.json.unreadable-")) aside = entry.path();
+        }
+    }
+    ASSERT_FALSE(aside.empty());
+    EXPECT_TRUE(std::regex_match(aside.filename().string(), std::regex(R"(state\.json\.unreadable-\d{8}T\d{6}Z)")))
+        << aside;
+    ScopedVariable config("XDG_CONFIG_HOME", pathToUtf8(folder.path() / "key-one"));
+    EXPECT_EQ(*readProtectedJSON(aside), old);
+    const std::string log = readFile(folder.path() / "Logs" / "startup.log");
+    EXPECT_NE(log.find("unreadable file kept aside: " + pathToUtf8(path) + " as " + aside.filename().string() +
+                       " (invalid protected JSON)"),
+              std::string::npos)
+        << log;
 }
 
 } // namespace

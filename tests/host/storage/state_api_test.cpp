@@ -8,6 +8,7 @@
 #include "storage/protected_file.h"
 #include "storage/state_meta.h"
 #include "storage_http.h"
+#include "text.h"
 
 namespace quorvel {
 namespace {
@@ -61,6 +62,67 @@ TEST_F(StateAPI, ServesTheCopyWhenTheMainFileIsDamaged) {
     testing::writeFile(stateFile(), "garbage");
     EXPECT_EQ(client.get("/api/state").body, R"({"ok":true,"state":{"revision":1}})");
     EXPECT_EQ(client.post("/api/state", R"({"revision":1})").body, "{\"ok\":true}\n") << "compared with the copy";
+}
+
+// A browser's JSON.stringify writes a string cut inside an emoji as a lone surrogate escape; such
+// a stored document is served, compared and kept like any other.
+TEST_F(StateAPI, ADocumentWithALoneSurrogateIsServedAndGuarded) {
+    const std::string stored = R"({"revision":5,"title":"cut \ud83d","habits":[1,2,3,4,5],"version":2})";
+    testing::writeFile(stateFile(), *protectUserData(stored));
+    EXPECT_EQ(client.get("/api/state").body, R"({"ok":true,"state":)" + stored + "}");
+
+    EXPECT_EQ(client.post("/api/state", R"({"revision":1,"habits":[]})").body, "{\"ok\":true,\"stale\":true}\n");
+    EXPECT_EQ(client.post("/api/state", R"({"revision":6,"habits":[],"version":2})").status, 409);
+    EXPECT_EQ(*readValidStateFile(stateFile()), stored);
+
+    const std::string incoming = R"({"revision":7,"title":"\udc00 \ud83d","habits":[1,2,3,4,5],"version":2,"n":1e400})";
+    EXPECT_EQ(client.post("/api/state", incoming).body, "{\"ok\":true}\n");
+    EXPECT_EQ(client.get("/api/state").body, R"({"ok":true,"state":)" + incoming + "}");
+    EXPECT_EQ(*readProtectedJSON(fs::path(stateFile()) += ".bak"), stored);
+}
+
+TEST_F(StateAPI, AByteOrderMarkIsNeverStored) {
+    const std::string document = R"({"revision":1,"habits":[1]})";
+    EXPECT_EQ(client.post("/api/state", "\xEF\xBB\xBF" + document).body, "{\"ok\":true}\n");
+    EXPECT_EQ(client.get("/api/state").body, R"({"ok":true,"state":)" + document + "}");
+    EXPECT_EQ(*unprotectUserData(testing::readFile(stateFile())), document);
+
+    // A plain file of an older installation is converted without its mark.
+    const std::string legacy = R"({"revision":2,"habits":[1,2]})";
+    testing::writeFile(stateFile(), "\xEF\xBB\xBF" + legacy);
+    EXPECT_EQ(client.get("/api/state").body, R"({"ok":true,"state":)" + legacy + "}");
+    EXPECT_EQ(*unprotectUserData(testing::readFile(stateFile())), legacy);
+}
+
+// A state.json and .bak that exist but cannot be read are kept aside before the save replaces
+// them, with one line each in the startup log.
+TEST_F(StateAPI, UnreadableStateFilesAreKeptAsideNotOverwritten) {
+    const std::string bakFile = pathToUtf8(stateFile()) + ".bak";
+    testing::writeFile(stateFile(), "damaged main");
+    testing::writeFile(bakFile, std::string(kProtectedHeader) + "damaged copy");
+    EXPECT_EQ(client.get("/api/state").body, "{\"ok\":true,\"state\":null}\n");
+
+    const std::string first = R"({"revision":1,"habits":[]})";
+    EXPECT_EQ(client.post("/api/state", first).body, "{\"ok\":true}\n");
+    EXPECT_EQ(*readProtectedJSON(stateFile()), first);
+    // The copy holds no readable document to replace it yet; it is kept aside by the next save.
+    EXPECT_EQ(client.post("/api/state", R"({"revision":2})").body, "{\"ok\":true}\n");
+    EXPECT_EQ(*readProtectedJSON(pathFromUtf8(bakFile)), first);
+
+    std::map<std::string, std::string> aside;
+    for (const auto& entry : fs::directory_iterator(server.api().DataDir)) {
+        const std::string name = pathToUtf8(entry.path().filename());
+        if (const auto at = name.find(".unreadable-"); at != std::string::npos) {
+            aside[name.substr(0, at)] = testing::readFile(entry.path());
+        }
+    }
+    EXPECT_EQ(aside, (std::map<std::string, std::string>{{"state.json", "damaged main"},
+                                                          {"state.json.bak", std::string(kProtectedHeader) + "damaged copy"}}));
+    const std::string log = testing::readFile(server.dataFolder() / "Logs" / "startup.log");
+    const std::string_view line = "unreadable file kept aside: ";
+    std::size_t lines = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << log;
 }
 
 // Stored first, then the incoming save; the answer and what is stored afterwards.
