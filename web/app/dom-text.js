@@ -28,6 +28,8 @@ function isPlainObject(value) { return value !== null && typeof value === 'objec
 function asText(value) { return value === null || value === undefined ? '' : String(value); }
 function deepCopy(value) { return value === undefined ? undefined : JSON.parse(JSON.stringify(value)); }
 function roundHalfUp(x) { return Math.floor(x + 0.5); }
+// A rounded percentage; multiplying first keeps halves exact (23 of 40 is 57.5, not 57.4999…).
+function percentOf(part, whole) { return roundHalfUp(part * 100 / whole); }
 function clamp(x, lo, hi) { return Math.min(hi, Math.max(lo, x)); }
 function randomBase36(length) { return Math.random().toString(36).slice(2, 2 + length); }
 function randomHex(length) {

@@ -61,7 +61,7 @@ function goalComponents(goal) {
     var steps = Array.isArray(g.milestones) ? g.milestones : [];
     var done = steps.filter(function (s) { return s && s.done; }).length;
     var total = steps.length || Math.max(1, goalNumber(g.target) || 1);
-    percent = done / total * 100;
+    percent = done * 100 / total;
     label = done + '/' + total + ' этапов';
   } else if (kind === 'progress') {
     percent = safePercent(goalNumber(g.progress));
@@ -72,12 +72,12 @@ function goalComponents(goal) {
   } else if (kind === 'streak') {
     var count = goalStreakCount(g);
     var target = goalStreakTarget(g);
-    percent = count / target * 100;
+    percent = count * 100 / target;
     label = count + '/' + target + ' ' + goalUnit(g, 'дней');
   } else {
     var amount = Math.max(0, goalNumber(g.progress) || 0);
     var goalTarget = Math.max(1, goalNumber(g.target) || 100);
-    percent = amount / goalTarget * 100;
+    percent = amount * 100 / goalTarget;
     label = goalAmountText(amount) + '/' + goalAmountText(goalTarget) + ' ' + goalUnit(g, 'ед.');
   }
   return [{ kind: kind, percent: safePercent(percent), label: label }];
@@ -102,7 +102,7 @@ function goalRisk(goal, progress) {
   var start = validDate(g.start) ? g.start : today;
   var total = Math.max(1, goalDaysBetween(start, g.deadline));
   var passed = Math.max(0, goalDaysBetween(start, today));
-  var expected = Math.min(100, roundHalfUp(passed / total * 100));
+  var expected = Math.min(100, percentOf(passed, total));
   if (percent + 10 < expected) return { cls: 'high', text: 'Риск высокий', note: 'По плану должно быть около ' + expected + '%.' };
   if (percent < expected) return { cls: 'medium', text: 'Нужен темп', note: 'Ты чуть ниже плана: ориентир ' + expected + '%.' };
   return { cls: 'low', text: 'В плане', note: 'Темп нормальный. Держи регулярность.' };

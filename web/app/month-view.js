@@ -259,7 +259,7 @@ function categoryBars(days) {
         if (isDone(day, task.id)) done += weight;
       });
     });
-    if (planned > 0) rows.push({ name: name, percent: roundHalfUp(done / planned * 100) });
+    if (planned > 0) rows.push({ name: name, percent: percentOf(done, planned) });
   });
   if (!rows.length) return '<div class="empty">Нет данных за выбранный период</div>';
   return '<div class="bars">' + rows.map(function (row) {

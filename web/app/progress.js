@@ -130,7 +130,7 @@ function dayProgress(day) {
     if (ticks && hasOwn(ticks, task.id) && ticks[task.id]) { done++; doneWeight += w; } else open.push(w);
   });
   var percent = 0;
-  if (totalWeight > 0 && validDate(day) && !isFuture(day) && !isBeforeStart(day)) percent = roundHalfUp(doneWeight / totalWeight * 100);
+  if (totalWeight > 0 && validDate(day) && !isFuture(day) && !isBeforeStart(day)) percent = percentOf(doneWeight, totalWeight);
   var target = Math.ceil(totalWeight * 0.75);
   var missing = Math.max(0, target - doneWeight);
   var toStrong = 0;
@@ -158,7 +158,7 @@ function habitRateOver(taskId, days, skipBeforeTracker) {
     counted++;
     if (isDone(day, id)) ticked++;
   });
-  return counted ? roundHalfUp(ticked / counted * 100) : 0;
+  return counted ? percentOf(ticked, counted) : 0;
 }
 function habitPercent(taskId, n) { return habitRateOver(taskId, lastNDays(n), false); }
 function habitPercentForDates(taskId, days) { return habitRateOver(taskId, Array.isArray(days) ? days : [], true); }
