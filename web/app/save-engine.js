@@ -302,30 +302,36 @@ function flushStateOnLeave() {
     addLocalBackup(checkpoint.body, 'last-action-close');
   } catch (error) { /* leaving must never throw */ }
 }
+// Browsers refuse beacons and keep-alive requests whose body is over 64 KiB of UTF-8 bytes.
+var LEAVE_KEEPALIVE_LIMIT_BYTES = 65536;
 function sendOnLeave(body, previous) {
   var base = quorvelApiBase();
   if (!base) return;
   var url = base + '/api/state';
+  var blob = new Blob([body], { type: 'application/json' });
+  var fits = blob.size <= LEAVE_KEEPALIVE_LIMIT_BYTES;
+  var beaconQueued = false;
   try {
-    if (navigator.sendBeacon) navigator.sendBeacon(url, new Blob([body], { type: 'application/json' }));
+    if (fits && navigator.sendBeacon) beaconQueued = navigator.sendBeacon(url, blob) === true;
   } catch (error) { /* beacon refused: the keep-alive request may still go */ }
-  try {
-    fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, keepalive: true, cache: 'no-store' })
-      .catch(function () {});
-  } catch (error) { /* keep-alive refused synchronously */ }
-  // Browsers cap beacons and keep-alive bodies at 64 KiB; a larger document would be lost,
-  // so it also goes out as a plain request, and stays unconfirmed if that fails.
-  if (body.length > 60000) {
-    fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, cache: 'no-store' })
-      .then(function (r) { if (!r.ok) throw new Error('HTTP ' + r.status); })
-      .catch(function () {
-        if (saveEngineV499.committedBody !== body) return;
-        saveEngineV499.committedFingerprint = previous.fingerprint;
-        saveEngineV499.committedRevision = Math.max(previous.revision, saveEngineV499.committedRevision);
-        saveEngineV499.committedBody = previous.body;
-        saveEngineV499.lastFileOk = false;
-      });
+  if (fits) {
+    try {
+      fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, keepalive: true, cache: 'no-store' })
+        .catch(function () {});
+    } catch (error) { /* keep-alive refused synchronously */ }
   }
+  if (beaconQueued) return;
+  // Too large for a beacon, or the browser did not queue it: a plain request is the way left,
+  // and the change stays unconfirmed if that fails.
+  fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, cache: 'no-store' })
+    .then(function (r) { if (!r.ok) throw new Error('HTTP ' + r.status); })
+    .catch(function () {
+      if (saveEngineV499.committedBody !== body) return;
+      saveEngineV499.committedFingerprint = previous.fingerprint;
+      saveEngineV499.committedRevision = Math.max(previous.revision, saveEngineV499.committedRevision);
+      saveEngineV499.committedBody = previous.body;
+      saveEngineV499.lastFileOk = false;
+    });
 }
 
 /* Export: the document as a file, also sent to the host, without a new revision. */
