@@ -121,6 +121,19 @@ describe('recording, undo and the history card', () => {
     page.close();
   });
 
+  test('after a confirmed undo and a persist tick, the next deletion is recorded and can be undone', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 4000 });
+    assert.equal(await settle(page, deleteTask(page, 'habit_b')), true);
+    assert.equal(await settle(page, page.window.undoLatestAction()), true);
+    await page.tick(6000);
+    assert.equal(await settle(page, deleteTask(page, 'habit_a')), true);
+    assert.equal(page.state.actionHistory[0].title, 'Удалена задача «Зарядка»');
+    assert.equal(page.window.historyV499.undoStack.length, 1);
+    assert.equal(await settle(page, page.window.undoLatestAction()), true);
+    assert.deepEqual(page.api.stored.habits.map((h) => h.id), ['habit_a', 'habit_b', 'habit_c']);
+    page.close();
+  });
+
   test('the undo notice hides after 3.5 s', async () => {
     const page = await openPage({ stored: smallDocument(), settle: 4000 });
     await settle(page, deleteTask(page, 'habit_c'));

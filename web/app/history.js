@@ -257,6 +257,9 @@ async function undoLatestAction(expectedId) {
   var ok = await writeCheckpoint('undo');
   if (ok) {
     takeHistoryBaseline();
+    // The undo's own checkpoint is confirmed, so there is nothing left to keep out of the
+    // history: the next real change must be recorded.
+    historyV499.suppressOnce = false;
     showToast('Действие отменено');
     hideUndoNotice();
   }
