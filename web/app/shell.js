@@ -152,6 +152,13 @@ function renderSideSummary() {
     '</div>';
 }
 
+// A typed PIN or password never becomes a tooltip: password fields, fields marked
+// data-sensitive and fields whose autocomplete names a password or one-time code.
+function isSensitiveField(field) {
+  var type = asText(field.getAttribute('type')).toLowerCase();
+  var autocomplete = asText(field.getAttribute('autocomplete')).toLowerCase();
+  return type === 'password' || field.hasAttribute('data-sensitive') || /password|one-time-code/.test(autocomplete);
+}
 var SAFE_ROW_SELECTOR = '.task-row, .extra-setting-row, .group-settings-row, .backup-row, .habit-item, .extra-todo, .focus-v419-item';
 function hardenDynamicLayout() {
   $$(SAFE_ROW_SELECTOR).forEach(function (row) { row.classList.add('safe-layout-row'); });
@@ -160,7 +167,7 @@ function hardenDynamicLayout() {
     if (text) button.title = text;
   });
   $$('input, textarea').forEach(function (field) {
-    var tip = field.value || field.getAttribute('placeholder') || '';
+    var tip = (isSensitiveField(field) ? '' : field.value) || field.getAttribute('placeholder') || '';
     if (field.title !== tip) field.title = tip;
   });
   setVersionLabel();
