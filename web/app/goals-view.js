@@ -419,6 +419,9 @@ function syncGoalDialogKind(kind, session) {
   setGoalFieldLabel('goalProgress', 'Текущее значение');
   var unitText = unit.value.trim();
   var forcedBefore = previous === 'milestones' || previous === 'progress';
+  // The first run, on opening, shows the goal as stored: only a change of kind or of the step
+  // text afterwards may replace its unit.
+  var mayReplaceUnit = previous !== '';
   if (kind === 'milestones') {
     target.value = String(Math.max(1, parseMilestones($('#goalMilestones').value, []).length));
     target.readOnly = true;
@@ -433,15 +436,15 @@ function syncGoalDialogKind(kind, session) {
     setGoalFieldLabel('goalProgress', 'Прогресс, %');
   } else if (kind === 'linked') {
     if (forcedBefore && !session.targetTyped) target.value = String(session.ownKind === 'linked' ? session.ownTarget : 100);
-    unit.value = '%';
+    if (mayReplaceUnit) unit.value = '%';
     setGoalFieldLabel('goalTarget', 'Стабильность');
   } else if (kind === 'streak') {
     if (forcedBefore && !session.targetTyped) target.value = String(session.ownKind === 'streak' ? session.ownTarget : 30);
-    if (GOAL_STREAK_FOREIGN_UNITS.indexOf(unitText) >= 0) unit.value = 'дней';
+    if (mayReplaceUnit && GOAL_STREAK_FOREIGN_UNITS.indexOf(unitText) >= 0) unit.value = 'дней';
     setGoalFieldLabel('goalTarget', 'Сколько дней нужно');
   } else if (kind === 'counter') {
     if (forcedBefore && !session.targetTyped) target.value = String(session.ownKind === 'counter' ? session.ownTarget : 100);
-    if (GOAL_COUNTER_FOREIGN_UNITS.indexOf(unitText) >= 0) unit.value = 'ед.';
+    if (mayReplaceUnit && GOAL_COUNTER_FOREIGN_UNITS.indexOf(unitText) >= 0) unit.value = 'ед.';
     setGoalFieldLabel('goalTarget', 'Итоговая цель');
     setGoalFieldLabel('goalProgress', 'Сейчас выполнено');
   }
