@@ -107,8 +107,9 @@ describe('recording, undo and the history card', () => {
     assert.equal(page.api.stored.checks['2024-06-14'].habit_b, true);
     assert.equal(page.$('#toast').textContent, 'Действие отменено');
     assert.equal(notice.classList.contains('show'), false);
-    // the history card shows the undo entry on top with its sign
+    // the history card of the saves tab shows the undo entry on top with its sign
     page.window.view = 'tasks';
+    page.window.qvSettingsTabV497 = 'saves';
     page.window.render();
     const first = page.$('.action-history-list-v499 > :first-child');
     assert.ok(first.classList.contains('latest'));
@@ -220,6 +221,7 @@ describe('recording, undo and the history card', () => {
     const page = await openPage({ stored: smallDocument(), settle: 4000 });
     await settle(page, deleteTask(page, 'habit_c'));
     page.window.view = 'tasks';
+    page.window.qvSettingsTabV497 = 'saves';
     page.window.render();
     assert.equal(page.$('#undoLatestHistoryV499').disabled, false);
     page.click('#clearActionHistoryV499');

@@ -51,12 +51,12 @@ function shiftMonth(delta) {
 // The group filter: "Все" plus the groups of the counted tasks; a filter whose group is gone
 // falls back to "Все".
 function monthFilterEntries() {
-  var names = activeHabits().map(function (h) { return h.category || 'Другое'; });
+  var names = activeHabits().map(taskGroupName);
   return ['Все'].concat(orderedGroups(names));
 }
 function monthRows() {
   if (categoryFilter !== 'Все' && allGroupNames().indexOf(categoryFilter) < 0) categoryFilter = 'Все';
-  return activeHabits().filter(function (h) { return categoryFilter === 'Все' || (h.category || 'Другое') === categoryFilter; });
+  return activeHabits().filter(function (h) { return categoryFilter === 'Все' || taskGroupName(h) === categoryFilter; });
 }
 
 // What a day means for every cell of its column. A month draws ~1800 cells, so the matrix works
@@ -134,7 +134,7 @@ var MONTH_SCROLL_HELP = '<p class="month-scroll-help muted" aria-hidden="true">�
 function monthRowHtml(task, year, month, days, facts) {
   var color = taskColorHex(task.color);
   return '<tr style="--task-color:' + color + '"><th class="task-cell" scope="row"><b>' + escapeHtml(task.title) + '</b>' +
-    '<small class="muted">' + escapeHtml(task.category || 'Другое') + ' • вес ' + normalizeWeight(task) + '</small></th>' +
+    '<small class="muted">' + escapeHtml(taskGroupName(task)) + ' • вес ' + normalizeWeight(task) + '</small></th>' +
     days.map(function (d) {
       var key = monthDayKey(year, month, d);
       return monthCellHtml(task, key, decoratedCellState(monthCellState(task, key, facts[key])));
@@ -247,7 +247,7 @@ function categoryBars(days) {
   var tasks = activeHabits();
   var groups = groupHabits(tasks);
   var order = [];
-  tasks.forEach(function (task) { var name = task.category || 'Другое'; if (order.indexOf(name) < 0) order.push(name); });
+  tasks.forEach(function (task) { var name = taskGroupName(task); if (order.indexOf(name) < 0) order.push(name); });
   var rows = [];
   order.forEach(function (name) {
     var planned = 0, done = 0;
@@ -338,7 +338,7 @@ function decoratedCellState(c) {
 // rebuilding ~1800 cells made every tick in the matrix wait for a full layout of the table.
 function monthMatrixSignature(rows, year, month) {
   return JSON.stringify([year, month, visibleMonthDays(year, month), rows.map(function (t) {
-    return [t.id, t.title, t.category || 'Другое', normalizeWeight(t), taskColorHex(t.color)];
+    return [t.id, t.title, taskGroupName(t), normalizeWeight(t), taskColorHex(t.color)];
   })]);
 }
 function setIfChanged(element, name, value) {

@@ -93,11 +93,14 @@ function habitById(id) {
   for (var i = 0; i < list.length; i++) if (list[i] && asText(list[i].id) === key) return list[i];
   return undefined;
 }
+// The group a task belongs to: its category without surrounding spaces (an imported file may
+// carry them), or "Другое".
+function taskGroupName(task) { return asText(task && task.category).trim() || 'Другое'; }
 function groupHabits(tasks) {
   // No prototype: a group may be called "__proto__" or "constructor" like any other name.
   var groups = Object.create(null);
   (tasks || []).forEach(function (task) {
-    var name = task.category || 'Другое';
+    var name = taskGroupName(task);
     if (!hasOwn(groups, name)) groups[name] = [];
     groups[name].push(task);
   });
@@ -122,7 +125,7 @@ function cleanGroupNames(names) {
 }
 function mergeGroupOrder(order) {
   var given = Array.isArray(order) ? order.slice() : [];
-  habitList().forEach(function (h) { if (h) given.push(h.category ? h.category : 'Другое'); });
+  habitList().forEach(function (h) { if (h) given.push(taskGroupName(h)); });
   return cleanGroupNames(given);
 }
 function getGroupOrder() {
@@ -141,7 +144,7 @@ function orderedGroups(names) {
 function allGroupNames() {
   var order = state && state.settings && Array.isArray(state.settings.groupOrder) ? state.settings.groupOrder : [];
   var names = order.concat(habitList().filter(function (h) { return h && !isExtraGroupName(h.category); })
-    .map(function (h) { return h.category || 'Другое'; }));
+    .map(taskGroupName));
   return orderedGroups(names);
 }
 function ensureGroup(name) {

@@ -257,7 +257,7 @@ function pauseBadgeHtml() {
 // One task row. `hidden` rows (under "Скрытые задачи") offer "Вернуть" instead of the toggle.
 function taskRowHtml(task, hidden, groupNames) {
   var paused = isTaskPausedToday(task);
-  var category = task.category || 'Другое';
+  var category = taskGroupName(task);
   var groups = withFallbackGroup(groupNames || allGroupNames(), [category, 'Другое']);
   var actions = hidden
     ? '<button type="button" class="ghost task-restore">Вернуть</button><button type="button" class="danger task-delete">Удалить</button>'
@@ -320,7 +320,7 @@ function groupsCardHtml() {
   var counts = Object.create(null);
   habitList().forEach(function (task) {
     if (!task || task.active === false) return;
-    var name = task.category || 'Другое';
+    var name = taskGroupName(task);
     counts[name] = (counts[name] || 0) + 1;
   });
   var rows = names.map(function (name, index) {
@@ -401,11 +401,8 @@ function renderTaskSettingsPage() {
     '<div class="tasks-v40-layout"><section class="card tasks-v40-main">' +
     '<div class="tasks-v40-main-head"><h2>Список задач</h2><small class="muted">Обычные задачи, группы, вес и цвет.</small></div>' +
     newTaskBoxHtml() + taskListHtml() + extraSettingsHtml() + hiddenTasksHtml() + '</section>' +
-    groupsCardHtml() + '</div>' +
-    // Undo of a deleted or renamed task is one step away from where it happened.
-    actionHistoryPanelHtml() + '</div>';
+    groupsCardHtml() + '</div></div>';
   bindTaskSettingsPage($('.tasks-v40-page', root));
-  bindActionHistoryPanel(root);
   applyTaskPageDraft(draft);
 }
 // The saves tab: its own panel arrives with the saves feature; until then the history card.
@@ -766,7 +763,7 @@ function renameGroup(oldName, newName) {
   var order = Array.isArray(state.settings.groupOrder) ? state.settings.groupOrder : [];
   state.settings.groupOrder = cleanGroupNames(order.map(function (name) { return asText(name).trim() === from ? to : name; }));
   habitList().forEach(function (task) {
-    if (task && (asText(task.category).trim() || 'Другое') === from) task.category = to;
+    if (task && taskGroupName(task) === from) task.category = to;
   });
   saveNow('group-rename');
   showToast('Группа переименована');
@@ -789,7 +786,7 @@ function moveGroup(name, direction) {
 function deleteGroup(name) {
   var group = asText(name).trim();
   if (!state || !group || allGroupNames().indexOf(group) < 0) return;
-  var tasksOf = function () { return habitList().filter(function (task) { return task && (asText(task.category).trim() || 'Другое') === group; }); };
+  var tasksOf = function () { return habitList().filter(function (task) { return task && taskGroupName(task) === group; }); };
   var count = tasksOf().length;
   var fallback = group === 'Другое' ? 'Без группы' : 'Другое';
   askConfirm({
