@@ -152,6 +152,7 @@ describe('recording, undo and the history card', () => {
     await settle(page, page.window.saveCriticalV499('task-check'));
     assert.equal(page.window.historyV499.undoStack.length, 0);
     page.window.view = 'tasks';
+    page.window.qvSettingsTabV497 = 'saves';
     page.window.render();
     assert.equal(page.$('#undoLatestHistoryV499').disabled, true);
     assert.equal(await page.window.undoLatestAction(), false);

@@ -319,7 +319,7 @@ function actionHistoryPanelHtml() {
     '<button type="button" id="undoLatestHistoryV499" class="ghost"' + (historyV499.undoStack.length ? '' : ' disabled') + '>Отменить удаление / переименование</button>' +
     '<button type="button" id="clearActionHistoryV499" class="ghost"' + (entries.length ? '' : ' disabled') + '>Очистить историю</button>' +
     '</div></div>' +
-    '<div class="action-history-list-v499">' + (rows || '<div class="empty mini-empty">История появится после первого изменения.</div>') + '</div>' +
+    '<div class="action-history-list-v499" tabindex="0" role="region" aria-label="История действий">' + (rows || '<div class="empty mini-empty">История появится после первого изменения.</div>') + '</div>' +
     '</section>';
 }
 function bindActionHistoryPanel(root) {

@@ -215,7 +215,7 @@ function heatmap(year, month) {
     if (isQuorvelDayDisabled(key)) {
       classes.push('day-disabled'); color = '#d9d1c6'; text = '#7c7166'; tip = key + ': день отключён, не считается';
     } else if (isFuture(key)) {
-      classes.push('future'); color = '#eee7dc'; text = '#a69887'; tip = key + ': будущий день, не считается';
+      classes.push('future'); color = '#eee7dc'; text = '#857767'; tip = key + ': будущий день, не считается';
     } else {
       var p = dayProgress(key);
       classes.push(heatLevelClass(p.percent, false));

@@ -271,7 +271,7 @@ function quickTaskBodyHtml() {
     '<div class="field"><label for="quickTaskTitleV157">Название</label>' +
     '<input id="quickTaskTitleV157" type="text" required autocomplete="off" placeholder="Например: читать 20 минут"></div>' +
     '<div class="quick-task-defaults-v157"><span class="pill">📁 Другое</span><span class="pill">● Обычная</span>' +
-    '<span class="pill quick-task-color-chip-v157" style="--task-color:' + taskColorHex('default') + '">● Стандартный цвет</span></div>' +
+    '<span class="pill quick-task-color-chip-v157" style="--task-color:' + taskColorHex('default') + '"><span class="quick-task-color-dot-v157" aria-hidden="true">●</span> Стандартный цвет</span></div>' +
     '<button type="button" class="ghost quick-task-full-v157">Открыть полную настройку</button>' +
     '</div>';
 }
