@@ -1,18 +1,52 @@
 # Writes a C++ source that carries every file of the client folder inside the executable.
-# Run as: cmake -DWEB_DIR=... -DOUTPUT=... -DOBJECT_FORMAT=elf|pe -P embed_web.cmake
+# Run as: cmake -DWEB_DIR=... -DOUTPUT=... -DCORE_SCRIPT=... -DOBJECT_FORMAT=elf|pe -P embed_web.cmake
 # The bytes are pulled in by the assembler's .incbin, so large scripts cost no compile time.
+#
+# The client core is kept as section files in app/, listed in app/parts.txt. They are joined, in
+# that order and byte for byte, into CORE_SCRIPT (a build product), which is embedded as
+# web/static/app.js; the section files themselves are not embedded.
 if(OBJECT_FORMAT STREQUAL "pe")
   set(section ".rdata,\\\"dr\\\"")
 else()
   set(section ".rodata")
 endif()
+# Writes the file only when its bytes differ, so an unchanged client relinks nothing.
+function(write_if_changed path content)
+  if(EXISTS "${path}")
+    file(READ "${path}" previous)
+    if(previous STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE "${path}" "${content}")
+endfunction()
+
+file(STRINGS "${WEB_DIR}/app/parts.txt" parts REGEX "^[^#]")
+set(core "")
+foreach(part IN LISTS parts)
+  string(STRIP "${part}" part)
+  if(NOT EXISTS "${WEB_DIR}/app/${part}")
+    message(FATAL_ERROR "app/parts.txt names ${part}, which is not in ${WEB_DIR}/app")
+  endif()
+  file(READ "${WEB_DIR}/app/${part}" text)
+  string(APPEND core "${text}")
+endforeach()
+write_if_changed("${CORE_SCRIPT}" "${core}")
+
 file(GLOB_RECURSE files RELATIVE "${WEB_DIR}" "${WEB_DIR}/*")
+list(FILTER files EXCLUDE REGEX "^app/")
+list(APPEND files "static/app.js")
+list(REMOVE_DUPLICATES files)
 list(SORT files)
 set(body "// Generated from the client folder at build time; do not edit.\n#include \"server/embedded_files.h\"\n\n#include <algorithm>\n#include <array>\n\n")
 set(table "")
 set(index 0)
 foreach(relative IN LISTS files)
-  set(absolute "${WEB_DIR}/${relative}")
+  if(relative STREQUAL "static/app.js")
+    set(absolute "${CORE_SCRIPT}")
+  else()
+    set(absolute "${WEB_DIR}/${relative}")
+  endif()
   string(REPLACE "\\" "\\\\" escaped "${absolute}")
   string(REPLACE "\"" "\\\"" escaped "${escaped}")
   string(APPEND body
@@ -29,11 +63,4 @@ string(APPEND body "\nnamespace quorvel {\nnamespace {\nconst std::array<Embedde
   "    auto found = std::lower_bound(kFiles.begin(), kFiles.end(), path,\n"
   "                                  [](const EmbeddedFile& file, std::string_view wanted) { return file.path < wanted; });\n"
   "    return found != kFiles.end() && found->path == path ? &*found : nullptr;\n}\n\n} // namespace quorvel\n")
-# Rewrite only on change, so an unchanged client does not relink the host.
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" previous)
-  if(previous STREQUAL body)
-    return()
-  endif()
-endif()
-file(WRITE "${OUTPUT}" "${body}")
+write_if_changed("${OUTPUT}" "${body}")

@@ -1,29 +1,26 @@
-// The client's shell geometry in a real browser (Debian's Chromium), from the page on disk with a
-// generated document: no horizontal overflow at any width from 320 px up, and the sidebar,
+// The client's shell geometry in a real browser (Debian's Chromium), the page served by the
+// benchmarks' stand-in host with a generated document: no horizontal overflow at any width from 320 px up, and the sidebar,
 // navigation and bottom buttons at each breakpoint.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { buildDocument } from '../fixtures/generate.mjs';
+import { startStandinHost } from '../../bench/web/standin-host.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const pageUrl = pathToFileURL(path.join(root, 'web', 'index.html')).href;
 const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
 const doc = buildDocument({ tasks: 24, days: 200, seed: 9 });
 
-let browser, page;
+let browser, page, host;
 before(async () => {
   assert.ok(fs.existsSync(executablePath), 'Chromium is installed at ' + executablePath);
+  host = await startStandinHost({ stored: doc });
   browser = await chromium.launch({ executablePath, args: ['--no-sandbox', '--disable-gpu'] });
   page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-  await page.addInitScript((boot) => { window.__QUORVEL_BOOT_STATE = boot; }, doc);
-  await page.goto(pageUrl);
+  await page.goto(host.baseURL + '/');
   await page.waitForFunction(() => window.state && document.querySelector('#view').innerHTML);
 });
-after(async () => { await browser?.close(); });
+after(async () => { await browser?.close(); await host?.close(); });
 
 async function show(viewId, width, height = 900) {
   await page.setViewportSize({ width, height });

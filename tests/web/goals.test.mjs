@@ -545,6 +545,31 @@ describe('the goal dialog', () => {
     assert.equal(g.color, 'rose');
   });
 
+  test('opening a goal and saving without an edit keeps its unit', () => {
+    const w = page.window;
+    const cases = [
+      { kind: 'counter', unit: 'дней', target: 20 },
+      { kind: 'streak', unit: 'ед.', target: 30, linkedHabit: 'habit_a' },
+      { kind: 'counter', unit: '%', target: 50 },
+      { kind: 'linked', unit: 'дней', target: 100, linkedHabit: 'habit_a' }
+    ];
+    for (const [i, c] of cases.entries()) {
+      const id = 'gu' + i;
+      w.state.goals.push({ id, title: 'Единица ' + i, color: 'sun', start: '2024-06-01', deadline: '', linkedHabit: '', progress: 3, milestones: [], ...c });
+      w.openGoalModal(id);
+      assert.equal(page.$('#goalUnit').value, c.unit, c.kind + ' shown');
+      page.click('#modalSubmit');
+      assert.equal(w.state.goals.find((x) => x.id === id).unit, c.unit, c.kind + ' saved');
+    }
+    // A real change of kind still brings the new kind's own unit.
+    w.openGoalModal('gu0');
+    const radio = page.$('input[name="goalKindChoice"][value="streak"]');
+    radio.checked = true;
+    radio.dispatchEvent(new w.Event('change', { bubbles: true }));
+    assert.equal(page.$('#goalUnit').value, 'дней');
+    w.closeModal();
+  });
+
   test('a linked goal whose task was deleted needs a new task before saving', () => {
     const w = page.window;
     w.state.goals.push({ id: 'gl', title: 'Стабильность', kind: 'linked', color: 'sun', start: '2024-06-01', deadline: '', target: 100, unit: '%', linkedHabit: 'habit_deleted', progress: 0, milestones: [] });

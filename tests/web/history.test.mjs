@@ -107,8 +107,9 @@ describe('recording, undo and the history card', () => {
     assert.equal(page.api.stored.checks['2024-06-14'].habit_b, true);
     assert.equal(page.$('#toast').textContent, 'Действие отменено');
     assert.equal(notice.classList.contains('show'), false);
-    // the history card shows the undo entry on top with its sign
+    // the history card of the saves tab shows the undo entry on top with its sign
     page.window.view = 'tasks';
+    page.window.qvSettingsTabV497 = 'saves';
     page.window.render();
     const first = page.$('.action-history-list-v499 > :first-child');
     assert.ok(first.classList.contains('latest'));
@@ -118,6 +119,19 @@ describe('recording, undo and the history card', () => {
     // the next commit after an undo records nothing new
     await settle(page, page.window.persistState());
     assert.equal(page.state.actionHistory.length, 2);
+    page.close();
+  });
+
+  test('after a confirmed undo and a persist tick, the next deletion is recorded and can be undone', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 4000 });
+    assert.equal(await settle(page, deleteTask(page, 'habit_b')), true);
+    assert.equal(await settle(page, page.window.undoLatestAction()), true);
+    await page.tick(6000);
+    assert.equal(await settle(page, deleteTask(page, 'habit_a')), true);
+    assert.equal(page.state.actionHistory[0].title, 'Удалена задача «Зарядка»');
+    assert.equal(page.window.historyV499.undoStack.length, 1);
+    assert.equal(await settle(page, page.window.undoLatestAction()), true);
+    assert.deepEqual(page.api.stored.habits.map((h) => h.id), ['habit_a', 'habit_b', 'habit_c']);
     page.close();
   });
 
@@ -138,6 +152,7 @@ describe('recording, undo and the history card', () => {
     await settle(page, page.window.saveCriticalV499('task-check'));
     assert.equal(page.window.historyV499.undoStack.length, 0);
     page.window.view = 'tasks';
+    page.window.qvSettingsTabV497 = 'saves';
     page.window.render();
     assert.equal(page.$('#undoLatestHistoryV499').disabled, true);
     assert.equal(await page.window.undoLatestAction(), false);
@@ -207,6 +222,7 @@ describe('recording, undo and the history card', () => {
     const page = await openPage({ stored: smallDocument(), settle: 4000 });
     await settle(page, deleteTask(page, 'habit_c'));
     page.window.view = 'tasks';
+    page.window.qvSettingsTabV497 = 'saves';
     page.window.render();
     assert.equal(page.$('#undoLatestHistoryV499').disabled, false);
     page.click('#clearActionHistoryV499');

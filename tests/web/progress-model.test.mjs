@@ -236,3 +236,32 @@ describe('whole-day switch', () => {
     assert.deepEqual(plain(w.state.disabledDays), ['2024-06-20']);
   });
 });
+
+describe('halves round up in every rounded percentage', () => {
+  // Pairs whose exact percentage ends in .5 but whose `done / total * 100` falls just below it.
+  const cases = [[23, 40, 58], [57, 200, 29], [29, 200, 15], [5, 8, 63]];
+  // Weights of 1–5 that add up to `sum`.
+  const weightsFor = (sum) => Array.from({ length: Math.ceil(sum / 5) }, (_, i) => Math.min(5, sum - i * 5));
+  const daysBack = (n) => Array.from({ length: n }, (_, i) => { const d = new Date(2024, 5, 15 - i); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`; });
+  for (const [done, total, expected] of cases) {
+    test(`${done} of ${total} → ${expected} %`, () => {
+      let w = load({});
+      assert.equal(w.percentOf(done, total), expected, 'percentOf');
+
+      const doneTasks = weightsFor(done).map((wt, i) => task('d' + i, wt));
+      const openTasks = weightsFor(total - done).map((wt, i) => task('o' + i, wt));
+      w = load({ habits: [...doneTasks, ...openTasks], checks: { [TODAY]: Object.fromEntries(doneTasks.map((t) => [t.id, true])) } });
+      assert.equal(w.dayProgress(TODAY).percent, expected, 'day');
+
+      const days = daysBack(total);
+      const early = { settings: { startDate: days[total - 1] }, habits: [task('a', 3, { startDate: days[total - 1] })] };
+      w = load({ ...early, checks: ticks(days.slice(0, done), ['a']) });
+      assert.equal(w.habitPercentForDates('a', days), expected, 'task rate');
+      assert.match(w.categoryBars(days), new RegExp(`width:${expected}%`), 'Month group bar');
+
+      const steps = Array.from({ length: total }, (_, i) => ({ id: 's' + i, title: 'Этап ' + i, done: i < done }));
+      assert.equal(w.goalProgress({ id: 'g', title: 'Цель', kind: 'milestones', milestones: steps }).percent, expected, 'goal steps');
+      assert.equal(w.goalProgress({ id: 'g', title: 'Цель', kind: 'counter', progress: done, target: total }).percent, expected, 'goal counter');
+    });
+  }
+});

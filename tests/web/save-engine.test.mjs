@@ -2,7 +2,7 @@
 // revisions, retries and refusals, the leaving path, client-side copies and export.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument, blobText, FakeApi, plain, settle } from './helpers/harness.mjs';
+import { openPage, smallDocument, blobText, FakeApi, plain, settle, KEEPALIVE_LIMIT_BYTES } from './helpers/harness.mjs';
 
 const REV_KEYS = ['saveRevision', 'revision', '__saveRev', '__qvRevision', '__qvUserRevision', '__qvActionRevision'];
 
@@ -248,19 +248,62 @@ describe('leaving the page', () => {
     page.close();
   });
 
-  test('a document above the beacon limit also goes out as a plain request, and stays pending if that fails', async () => {
+  test('a document above the beacon limit goes out as a plain request, and stays pending if that fails', async () => {
     const page = await openPage({ stored: smallDocument({ notes: ['x'.repeat(70000)] }), settle: 4000 });
     page.api.postStatus = 500;
     page.eval(`setCheck('2024-06-15', 'habit_b', true);`);
     page.window.dispatchEvent(new page.window.Event('pagehide'));
     const posts = page.api.statePosts();
-    assert.equal(posts.filter((r) => r.keepalive).length, 1);
+    assert.equal(page.api.beacons.length, 0);
+    assert.equal(posts.filter((r) => r.keepalive).length, 0);
     assert.equal(posts.filter((r) => !r.keepalive).length, 1);
     await page.tick(10);
     assert.equal(page.window.saveEngineV499.lastFileOk, false);
     page.api.postStatus = null;
     await page.tick(6000);
     assert.equal(page.api.stored.checks['2024-06-15'].habit_b, true);
+    page.close();
+  });
+});
+
+describe('leaving the page near the 64 KiB limit', () => {
+  // Cyrillic text is two bytes a character: a body under 64 k characters can be over 64 KiB.
+  async function leaveWithNote(noteLength) {
+    const page = await openPage({ stored: smallDocument({ notes: ['ж'.repeat(noteLength)] }), settle: 4000 });
+    page.eval(`setCheck('2024-06-15', 'habit_b', true);`);
+    page.window.dispatchEvent(new page.window.Event('pagehide'));
+    const posts = page.api.statePosts();
+    const body = page.api.beacons.length ? blobText(page.api.beacons[0].data) : posts[posts.length - 1].body;
+    return { page, posts, bytes: Buffer.byteLength(body, 'utf8'), characters: body.length };
+  }
+
+  test('a Russian document just over the limit goes by plain request; just under, by beacon', async () => {
+    // The note may appear more than once in a body: measure what one character costs.
+    const probes = [await leaveWithNote(0), await leaveWithNote(100)];
+    probes.forEach((probe) => probe.page.close());
+    const perCharacter = (probes[1].bytes - probes[0].bytes) / 100;
+    const room = Math.floor((KEEPALIVE_LIMIT_BYTES - probes[0].bytes) / perCharacter);
+    for (const [label, noteLength, over] of [['just over', room + 4, true], ['just under', room - 4, false]]) {
+      const { page, posts, bytes, characters } = await leaveWithNote(noteLength);
+      assert.ok(Math.abs(bytes - KEEPALIVE_LIMIT_BYTES) < 64 && characters < 60000, `${label}: ${bytes} bytes, ${characters} characters`);
+      assert.equal(bytes > KEEPALIVE_LIMIT_BYTES, over, label);
+      assert.equal(page.api.beacons.length, over ? 0 : 1, label + ': beacons');
+      assert.equal(posts.filter((r) => r.keepalive).length, over ? 0 : 1, label + ': keep-alive requests');
+      assert.equal(posts.filter((r) => !r.keepalive).length, over ? 1 : 0, label + ': plain requests');
+      await page.tick(10);
+      assert.equal(page.api.stored.checks['2024-06-15'].habit_b, true, label + ': the host has the change');
+      page.close();
+    }
+  });
+
+  test('a beacon the browser does not queue is followed by a plain request', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 4000 });
+    page.api.beaconRefused = true;
+    page.eval(`setCheck('2024-06-15', 'habit_b', true);`);
+    page.window.dispatchEvent(new page.window.Event('pagehide'));
+    const posts = page.api.statePosts();
+    assert.equal(posts.filter((r) => r.keepalive).length, 1);
+    assert.equal(posts.filter((r) => !r.keepalive).length, 1);
     page.close();
   });
 });

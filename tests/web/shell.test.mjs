@@ -207,6 +207,22 @@ describe('dialog, toasts and markup helpers', () => {
     assert.deepEqual(page.$$('#view input, #view textarea').map((f) => f.title), ['abc', 'Поиск', '']);
     page.close();
   });
+
+  test('typed PINs and passwords never become tooltips', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000 });
+    const fields = [
+      ['<input type="password" placeholder="••••">', '••••'],
+      ['<input type="PASSWORD">', ''],
+      ['<input data-sensitive>', ''],
+      ['<input autocomplete="one-time-code">', ''],
+      ['<input autocomplete="new-password">', '']
+    ];
+    page.$('#view').innerHTML = fields.map(([html]) => html).join('');
+    page.$$('#view input').forEach((field) => { field.value = '4821'; });
+    page.window.hardenDynamicLayout();
+    assert.deepEqual(page.$$('#view input').map((f) => f.title), fields.map(([, tip]) => tip));
+    page.close();
+  });
 });
 
 describe('error reporting, heartbeat and the save indicator', () => {

@@ -778,6 +778,23 @@ describe('tasks page: tabs', () => {
     page.click('[data-settings-tab="tasks"]');
     assert.equal(page.window.qvSettingsTabV497, 'tasks');
     assert.ok(page.$('#tasksV40List'));
+    assert.equal(page.$('.action-history-card-v499'), null, 'the history belongs to the saves tab only');
+    page.close();
+  });
+
+  test('a category with surrounding spaces is one group on the tasks page, Today and Month', async () => {
+    const page = await tasksPage();
+    page.window.state.habits[0].category = '  Утро  ';
+    page.window.render();
+    assert.doesNotMatch(page.$('#view').textContent, /Раздел не открылся/);
+    assert.ok(page.$('.task-settings-group[data-group="Утро"] .task-row[data-id="habit_a"]'));
+    assert.equal(page.$('.task-row[data-id="habit_a"] .task-cat-input').value, 'Утро');
+    for (const viewId of ['today', 'month']) {
+      page.window.view = viewId;
+      page.window.render();
+      assert.doesNotMatch(page.$('#view').textContent, /Раздел не открылся/, viewId);
+    }
+    assert.match(page.window.categoryBars(['2024-06-14']), /Утро/);
     page.close();
   });
 });

@@ -14,6 +14,7 @@ import vm from 'node:vm';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 import { JSDOM, VirtualConsole } from 'jsdom';
+import { coreScript } from './core-parts.mjs';
 
 const require = createRequire(import.meta.url);
 const jsdomUtils = require('jsdom/lib/jsdom/living/generated/utils.js');
@@ -124,6 +125,13 @@ class FakeResponse {
   async arrayBuffer() { return new TextEncoder().encode(this.bodyText).buffer; }
 }
 
+// Browsers cap the body of a beacon or keep-alive request at 64 KiB.
+export const KEEPALIVE_LIMIT_BYTES = 65536;
+function byteSize(window, data) {
+  if (data instanceof window.Blob) return data.size;
+  return Buffer.byteLength(typeof data === 'string' ? data : String(data ?? ''), 'utf8');
+}
+
 // Behaves like the host's state store (revision and time arbitration), with switches for
 // refusals and delays so tests can reproduce a slow, stale or refusing host.
 export class FakeApi {
@@ -131,6 +139,7 @@ export class FakeApi {
     this.storedText = stored === null ? null : typeof stored === 'string' ? stored : JSON.stringify(stored);
     this.requests = [];
     this.beacons = [];
+    this.beaconRefused = false;    // true: the browser declines to queue any beacon
     this.postStatus = null;        // a number forces that status on every POST /api/state
     this.getDelay = 0;             // ms (page clock) before GET /api/state answers
     this.postDelay = 0;
@@ -177,6 +186,8 @@ export class FakeApi {
     const method = String(init.method || 'GET').toUpperCase();
     const bodyText = typeof init.body === 'string' ? init.body : init.body === undefined ? ''
       : ArrayBuffer.isView(init.body) ? new TextDecoder().decode(init.body) : String(init.body);
+    // Like the browser: a keep-alive request over the limit never leaves the page.
+    if (init.keepalive && Buffer.byteLength(bodyText, 'utf8') > KEEPALIVE_LIMIT_BYTES) return Promise.reject(new TypeError('Failed to fetch'));
     const request = { method, path: url.pathname, body: bodyText, headers: { ...(init.headers || {}) }, keepalive: !!init.keepalive, at: this.clock.now() };
     this.requests.push(request);
     const signal = init.signal;
@@ -248,9 +259,14 @@ export async function openPage(options = {}) {
   // Chromium has these; jsdom's window does not.
   window.TextEncoder = TextEncoder;
   window.TextDecoder = TextDecoder;
+  // Like the browser: a beacon over the keep-alive limit is not queued, and says so.
   Object.defineProperty(window.navigator, 'sendBeacon', {
     configurable: true,
-    value: (url, data) => { api.beacons.push({ url: String(url), data, at: clock.now() }); return true; }
+    value: (url, data) => {
+      if (api.beaconRefused || byteSize(window, data) > KEEPALIVE_LIMIT_BYTES) return false;
+      api.beacons.push({ url: String(url), data, at: clock.now() });
+      return true;
+    }
   });
   const downloads = [];
   window.URL.createObjectURL = (blob) => { downloads.push({ blob }); return 'blob:' + API_ORIGIN + '/' + downloads.length; };
@@ -272,7 +288,7 @@ export async function openPage(options = {}) {
   for (const src of pageScripts()) {
     if (src === 'bridge.js') continue;
     const file = path.join(webRoot, src);
-    const code = fs.readFileSync(file, 'utf8');
+    const code = src === 'static/app.js' ? coreScript() : fs.readFileSync(file, 'utf8');
     new vm.Script(code, { filename: file }).runInContext(context);
   }
   // The page's reload goes nowhere in jsdom; record it instead.

@@ -1,0 +1,137 @@
+/* ===================================================================================== */
+/* 8. Local API and client-side copies                                                   */
+/* ===================================================================================== */
+
+function quorvelApiBase() {
+  var base = asText(window.__QUORVEL_API_BASE);
+  if (!base) {
+    var runtime = window.__QUORVEL_RUNTIME;
+    base = asText(runtime && runtime.baseURL);
+  }
+  return base.replace(/\/+$/, '');
+}
+
+function fetchWithTimeoutV499(url, options, timeout) {
+  var limit = timeout === undefined ? 1200 : timeout;
+  var controller = new AbortController();
+  var timer = setTimeout(function () { controller.abort(); }, limit);
+  var init = Object.assign({}, options || {}, { signal: controller.signal });
+  return Promise.resolve().then(function () { return fetch(url, init); }).finally(function () { clearTimeout(timer); });
+}
+
+function apiRequestInit(options, json) {
+  var init = Object.assign({}, options || {});
+  delete init.timeoutMs;
+  if (json) init.headers = Object.assign({}, init.headers || {}, { 'Content-Type': 'application/json' });
+  return init;
+}
+async function apiFailure(response) {
+  var text = '';
+  try { text = (await response.text()).trim(); } catch (error) { text = ''; }
+  return new Error(text || 'HTTP ' + response.status);
+}
+async function apiJson(path, options) {
+  var base = quorvelApiBase();
+  if (!base) throw new Error('Локальный API недоступен');
+  var opts = options || {};
+  var method = asText(opts.method || 'GET').toUpperCase();
+  var timeout = opts.timeoutMs || (method === 'POST' ? 2500 : 900);
+  var response = await fetchWithTimeoutV499(base + path, apiRequestInit(opts, true), timeout);
+  if (!response.ok) throw await apiFailure(response);
+  return response.json();
+}
+async function apiText(path, options) {
+  var base = quorvelApiBase();
+  if (!base) throw new Error('Локальный API недоступен');
+  var opts = options || {};
+  var response = await fetchWithTimeoutV499(base + path, apiRequestInit(opts, false), opts.timeoutMs || 1200);
+  if (!response.ok) throw await apiFailure(response);
+  return response.text();
+}
+
+/* Client-side copies live only as long as the page. */
+var localBackupsV499 = [];
+function qvMaxBackups() {
+  var raw = state && state.settings ? state.settings.maximumSavesV153 : undefined;
+  var n = Number(raw);
+  if (raw === undefined || raw === null || raw === '' || !isFinite(n)) return QV_MAX_BACKUPS;
+  return clamp(roundHalfUp(n), 3, 100);
+}
+function readLocalBackups() {
+  return localBackupsV499.filter(function (b) { return b && b.id && b.body; }).slice(0, qvMaxBackups());
+}
+function writeLocalBackups(list) {
+  localBackupsV499 = (Array.isArray(list) ? list : []).slice(0, qvMaxBackups());
+}
+function addLocalBackup(body, reason) {
+  var text = asText(body);
+  if (!text) return null;
+  try { JSON.parse(text); } catch (error) { return null; }
+  var createdAt = new Date().toISOString();
+  var copy = {
+    id: 'local-' + createdAt.replace(/[:.]/g, '-') + '-' + randomHex(6),
+    createdAt: createdAt,
+    size: text.length,
+    source: 'local',
+    reason: reason === undefined ? 'manual' : asText(reason),
+    body: text
+  };
+  var list = localBackupsV499.filter(function (b) { return b && b.body !== text; });
+  list.unshift(copy);
+  localBackupsV499 = list.slice(0, qvMaxBackups());
+  return copy;
+}
+var mirrorBodyV499 = '';
+function mirrorStateLocally(body) {
+  var text = asText(body);
+  if (!text) return false;
+  mirrorBodyV499 = text;
+  return true;
+}
+function loadMirroredState() {
+  if (!mirrorBodyV499) return null;
+  try {
+    var parsed = JSON.parse(mirrorBodyV499);
+    return isPlainObject(parsed) ? parsed : null;
+  } catch (error) { return null; }
+}
+
+function downloadTextFile(body, fileName) {
+  var blob = new Blob([asText(body)], { type: 'application/json;charset=utf-8' });
+  var url = URL.createObjectURL(blob);
+  var link = document.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  link.style.display = 'none';
+  document.body.appendChild(link);
+  try { link.click(); } finally {
+    link.remove();
+    setTimeout(function () { try { URL.revokeObjectURL(url); } catch (error) { /* already gone */ } }, 1500);
+  }
+}
+function backupFileName(prefix) {
+  var d = new Date();
+  var stamp = iso(d) + '_' + pad(d.getHours()) + '-' + pad(d.getMinutes()) + '-' + pad(d.getSeconds());
+  return (prefix === undefined ? 'quorvel-backup' : asText(prefix)) + '-v487-' + stamp + '.json';
+}
+function backupReadableTime(timestamp) {
+  if (timestamp === null || timestamp === undefined || timestamp === '') return 'без даты';
+  var d = new Date(timestamp);
+  if (isNaN(d.getTime())) return asText(timestamp);
+  try {
+    return d.toLocaleString(currentLocale(), { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
+  } catch (error) { return asText(timestamp); }
+}
+function backupSizeLabel(size) {
+  var n = Number(size) || 0;
+  if (n < 1024) return n + ' Б';
+  if (n < 1048576) return Math.round(n / 1024) + ' КБ';
+  return (n / 1048576).toFixed(1) + ' МБ';
+}
+function validateImportedState(object) {
+  if (!isPlainObject(object)) throw new Error('Файл не похож на данные Quorvel');
+  ['habits', 'goals', 'money'].forEach(function (k) { if (!Array.isArray(object[k])) object[k] = []; });
+  ['checks', 'extraTodos', 'settings'].forEach(function (k) { if (!isPlainObject(object[k])) object[k] = {}; });
+  return object;
+}
+

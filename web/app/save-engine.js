@@ -1,0 +1,421 @@
+/* ===================================================================================== */
+/* 9. Save engine (commits, checkpoints, leaving path, indicator)                        */
+/* ===================================================================================== */
+
+var FINGERPRINT_SKIP = skipSet(SAVE_META_KEYS);
+var saveEngineV499 = {
+  committedFingerprint: '',
+  committedRevision: 0,
+  committedBody: '',
+  lastFileOk: null,
+  lastMirrorOk: null,
+  commitQueue: Promise.resolve(true),
+  writeQueue: Promise.resolve(true),
+  debounceTimer: null,
+  lastAutoBackupDay: '',
+  lastQueuedWriteAt: 0
+};
+
+function contentFingerprint(doc) {
+  try { return canonicalJson(doc, FINGERPRINT_SKIP); } catch (error) { return String(Date.now()); }
+}
+function numericRevision(value) {
+  var n = typeof value === 'number' ? value : typeof value === 'string' && value.trim() ? Number(value) : NaN;
+  return isFinite(n) ? Math.floor(n) : 0;
+}
+// Revision of a copy as the startup choice and the verification read it.
+function documentRevision(doc) {
+  if (!isPlainObject(doc)) return 0;
+  return Math.max(0, numericRevision(doc.saveRevision), numericRevision(doc.revision), numericRevision(doc.__saveRev), numericRevision(doc.__qvRevision));
+}
+function highestRevision(doc) {
+  if (!isPlainObject(doc)) return 0;
+  var best = 0;
+  REVISION_KEYS.forEach(function (k) { best = Math.max(best, numericRevision(doc[k])); });
+  return best;
+}
+function nextSaveRevision() {
+  return Math.max(Date.now(), highestRevision(state) + 1, saveEngineV499.committedRevision + 1);
+}
+/* Stamps the document as a checkpoint and returns its body. */
+function stampCheckpoint(fingerprint) {
+  var revision = nextSaveRevision();
+  var now = new Date().toISOString();
+  SAVE_TIME_KEYS.forEach(function (k) { state[k] = now; });
+  state.__qvSavedFingerprint = fingerprint;
+  state.__qvActionFingerprint = fingerprint;
+  REVISION_KEYS.forEach(function (k) { state[k] = revision; });
+  return { body: checkpointBody(state, fingerprint), revision: revision, fingerprint: fingerprint };
+}
+/* The same text as JSON.stringify(doc), built member by member so that the fingerprint, a long
+   text full of quotation marks that both fingerprint members carry, is escaped only once. */
+function checkpointBody(doc, fingerprint) {
+  var escaped = null;
+  var text = '{';
+  var first = true;
+  var keys = Object.keys(doc);
+  for (var i = 0; i < keys.length; i++) {
+    var key = keys[i];
+    var member = doc[key];
+    var value;
+    if (member === fingerprint && (key === '__qvSavedFingerprint' || key === '__qvActionFingerprint')) {
+      if (escaped === null) escaped = JSON.stringify(fingerprint);
+      value = escaped;
+    } else {
+      value = JSON.stringify(member);
+    }
+    if (value === undefined) continue;
+    if (first) first = false; else text += ',';
+    text += JSON.stringify(key) + ':' + value;
+  }
+  return text + '}';
+}
+function rememberAutoBackup(body) {
+  var today = todayKey();
+  if (saveEngineV499.lastAutoBackupDay === today) return;
+  if (addLocalBackup(body, 'auto')) saveEngineV499.lastAutoBackupDay = today;
+}
+
+async function saveStateToApi(body, expectedRevision) {
+  var base = quorvelApiBase();
+  var text = asText(body);
+  if (!base || !text) return false;
+  var expected = expectedRevision;
+  if (expected === undefined) {
+    try { expected = documentRevision(JSON.parse(text)); } catch (error) { expected = 0; }
+  }
+  // The body goes out as UTF-8 bytes made once; the same bytes then recognise our copy in the
+  // verifying answer without turning megabytes of answer back into text on the page's thread.
+  var bytes = new TextEncoder().encode(text);
+  var url = base + '/api/state';
+  for (var attempt = 0; attempt < 3; attempt++) {
+    var verdict = await saveAttempt(url, bytes, expected, attempt);
+    if (verdict === 'saved') return true;
+    if (verdict === 'failed' && attempt < 2) await wait(150 + 200 * attempt);
+  }
+  return false;
+}
+async function saveAttempt(url, bytes, expected, attempt) {
+  try {
+    var response = await fetchWithTimeoutV499(url, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: bytes, cache: 'no-store'
+    }, 1800 + 600 * attempt);
+    if (!response.ok) return 'failed';
+    var check = await fetchWithTimeoutV499(url, { method: 'GET', cache: 'no-store' }, 900);
+    if (!check.ok) return 'saved';
+    if (expected === 0) return 'saved';
+    var answer = new Uint8Array(await check.arrayBuffer());
+    // The host echoes the stored bytes inside its envelope; our own body back means saved.
+    var stored = answerHoldsBody(answer, bytes) ? expected : documentRevision((JSON.parse(new TextDecoder().decode(answer)) || {}).state);
+    return stored >= expected ? 'saved' : 'older';
+  } catch (error) {
+    return 'failed';
+  }
+}
+var STATE_ANSWER_HEAD = null;
+function answerHoldsBody(answer, body) {
+  var head = STATE_ANSWER_HEAD || (STATE_ANSWER_HEAD = new TextEncoder().encode('{"ok":true,"state":'));
+  if (answer.length !== head.length + body.length + 1 || answer[answer.length - 1] !== 0x7d) return false;
+  for (var i = 0; i < head.length; i++) if (answer[i] !== head[i]) return false;
+  for (var j = 0; j < body.length; j++) if (answer[head.length + j] !== body[j]) return false;
+  return true;
+}
+function sendWithCap(body, revision) {
+  return new Promise(function (resolve) {
+    var settled = false;
+    var timer = setTimeout(function () { if (!settled) { settled = true; resolve(false); } }, 1400);
+    saveStateToApi(body, revision).then(function (ok) {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      resolve(!!ok);
+    }, function () {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      resolve(false);
+    });
+  });
+}
+
+function writeCheckpoint(reason) {
+  saveEngineV499.lastQueuedWriteAt = Date.now();
+  var run = function () { return checkpointPasses(reason); };
+  var result = saveEngineV499.writeQueue.then(run, run);
+  saveEngineV499.writeQueue = result.catch(function () { return false; });
+  return result.catch(function () { return false; });
+}
+async function checkpointPasses(reason) {
+  var result = false;
+  for (var pass = 0; pass < 8; pass++) {
+    if (!state) return false;
+    coreSaveNormalize(state);
+    var fingerprint = contentFingerprint(state);
+    if (saveEngineV499.committedFingerprint && fingerprint === saveEngineV499.committedFingerprint) return true;
+    var checkpoint = stampCheckpoint(fingerprint);
+    var mirrored = mirrorStateLocally(checkpoint.body);
+    rememberAutoBackup(checkpoint.body);
+    var saved = await sendWithCap(checkpoint.body, checkpoint.revision);
+    saveEngineV499.lastFileOk = saved;
+    saveEngineV499.lastMirrorOk = mirrored;
+    if (saved) {
+      saveEngineV499.committedFingerprint = fingerprint;
+      saveEngineV499.committedRevision = checkpoint.revision;
+      saveEngineV499.committedBody = checkpoint.body;
+    }
+    result = saved;
+    if (!state) break;
+    coreSaveNormalize(state);
+    if (contentFingerprint(state) === saveEngineV499.committedFingerprint) break;
+  }
+  return result;
+}
+
+function queueCommit(reason) {
+  var why = reason === undefined ? 'edit' : asText(reason);
+  var run = function () { return runCommit(why); };
+  var result = saveEngineV499.commitQueue.then(run, run).catch(function (error) {
+    reportQuietly(error);
+    return false;
+  });
+  saveEngineV499.commitQueue = result;
+  return result;
+}
+async function runCommit(reason) {
+  if (!state) return false;
+  if (!historyV499.ready) {
+    ensureActionHistoryArray();
+    takeHistoryBaseline();
+    setSaveIndicator('saving', 'Сохранение…');
+    var first = await writeCheckpoint(reason);
+    setIndicatorFromResult();
+    return first;
+  }
+  var entry = recordHistoryChange(reason);
+  setSaveIndicator('saving', 'Сохранение…');
+  var ok = await writeCheckpoint(reason);
+  if (ok) {
+    takeHistoryBaseline();
+    if (entry && entry.undoable) showUndoNotice(entry);
+  }
+  setIndicatorFromResult();
+  return ok;
+}
+
+function cancelDebounce() {
+  if (saveEngineV499.debounceTimer) clearTimeout(saveEngineV499.debounceTimer);
+  saveEngineV499.debounceTimer = null;
+}
+function saveNow(reason) {
+  var why = reason === undefined ? 'edit' : reason;
+  cancelDebounce();
+  saveEngineV499.debounceTimer = setTimeout(function () {
+    saveEngineV499.debounceTimer = null;
+    queueCommit(why);
+  }, 180);
+}
+function saveImmediately(reason) { cancelDebounce(); return queueCommit(reason === undefined ? 'immediate' : reason); }
+function saveCriticalV499(reason) { cancelDebounce(); return queueCommit(reason === undefined ? 'critical' : reason); }
+function saveCheckpointV496(reason) { cancelDebounce(); return queueCommit(reason === undefined ? 'checkpoint' : reason); }
+function persistState() { cancelDebounce(); return queueCommit('persist'); }
+
+/* Startup baseline: the loaded document is not rewritten until its content changes. */
+function takeStartupBaseline() {
+  if (!state || saveEngineV499.committedFingerprint) return false;
+  if (saveEngineV499.lastQueuedWriteAt && Date.now() - saveEngineV499.lastQueuedWriteAt < 500) return false;
+  try {
+    coreSaveNormalize(state);
+    saveEngineV499.committedFingerprint = contentFingerprint(state);
+    saveEngineV499.committedRevision = highestRevision(state);
+    saveEngineV499.committedBody = JSON.stringify(state);
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+function loadBestState() {
+  var candidates = [];
+  var mirror = loadMirroredState();
+  if (mirror) candidates.push({ doc: mirror, rank: 4 });
+  var boot = window.__QUORVEL_BOOT_STATE;
+  if (isPlainObject(boot)) {
+    try { candidates.push({ doc: deepCopy(boot), rank: 2 }); } catch (error) { /* not copyable: skip */ }
+  }
+  return fetchApiCandidate().then(function (api) {
+    if (api) candidates.push({ doc: api, rank: 3 });
+    if (!candidates.length) return null;
+    candidates.forEach(function (c) { c.revision = documentRevision(c.doc); c.stamp = documentStamp(c.doc); });
+    candidates.sort(compareCandidates);
+    return deepCopy(candidates[0].doc);
+  });
+}
+function fetchApiCandidate() {
+  var base = quorvelApiBase();
+  if (!base) return Promise.resolve(null);
+  return new Promise(function (resolve) {
+    var done = false;
+    var finish = function (value) { if (!done) { done = true; clearTimeout(timer); resolve(value); } };
+    var timer = setTimeout(function () { finish(null); }, 900);
+    fetchWithTimeoutV499(base + '/api/state', { method: 'GET', cache: 'no-store' }, 900)
+      .then(function (response) { return response.ok ? response.json() : null; })
+      .then(function (data) { finish(data && isPlainObject(data.state) ? data.state : null); })
+      .catch(function () { finish(null); });
+  });
+}
+function documentStamp(doc) {
+  var best = 0;
+  ['updatedAt', 'savedAt', 'modifiedAt', 'createdAt'].forEach(function (k) {
+    var t = typeof doc[k] === 'string' ? Date.parse(doc[k]) : NaN;
+    if (isFinite(t) && t > best) best = t;
+  });
+  return best;
+}
+var SIZE_SKIP = ['updatedAt', 'savedAt', 'modifiedAt', 'saveRevision', 'revision', '__saveRev', '__qvRevision', 'version'];
+function documentContentSize(doc) {
+  var copy = {};
+  Object.keys(doc).forEach(function (k) { if (SIZE_SKIP.indexOf(k) < 0) copy[k] = doc[k]; });
+  try { return JSON.stringify(copy).length; } catch (error) { return 0; }
+}
+function compareCandidates(a, b) {
+  if (a.revision !== b.revision) return b.revision - a.revision;
+  if (a.stamp !== b.stamp) return b.stamp - a.stamp;
+  if (a.rank !== b.rank) return b.rank - a.rank;
+  return documentContentSize(b.doc) - documentContentSize(a.doc);
+}
+
+/* Leaving the page: the unconfirmed change goes out by beacon and keep-alive request. */
+function flushStateOnLeave() {
+  if (!state) return;
+  try {
+    coreSaveNormalize(state);
+    var fingerprint = contentFingerprint(state);
+    if (saveEngineV499.committedFingerprint && fingerprint === saveEngineV499.committedFingerprint) return;
+    var checkpoint = stampCheckpoint(fingerprint);
+    mirrorStateLocally(checkpoint.body);
+    var previous = { fingerprint: saveEngineV499.committedFingerprint, revision: saveEngineV499.committedRevision, body: saveEngineV499.committedBody };
+    saveEngineV499.committedFingerprint = fingerprint;
+    saveEngineV499.committedRevision = checkpoint.revision;
+    saveEngineV499.committedBody = checkpoint.body;
+    // Send before the in-page copy: the page may be torn down any moment now.
+    sendOnLeave(checkpoint.body, previous);
+    addLocalBackup(checkpoint.body, 'last-action-close');
+  } catch (error) { /* leaving must never throw */ }
+}
+// Browsers refuse beacons and keep-alive requests whose body is over 64 KiB of UTF-8 bytes.
+var LEAVE_KEEPALIVE_LIMIT_BYTES = 65536;
+function sendOnLeave(body, previous) {
+  var base = quorvelApiBase();
+  if (!base) return;
+  var url = base + '/api/state';
+  var blob = new Blob([body], { type: 'application/json' });
+  var fits = blob.size <= LEAVE_KEEPALIVE_LIMIT_BYTES;
+  var beaconQueued = false;
+  try {
+    if (fits && navigator.sendBeacon) beaconQueued = navigator.sendBeacon(url, blob) === true;
+  } catch (error) { /* beacon refused: the keep-alive request may still go */ }
+  if (fits) {
+    try {
+      fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, keepalive: true, cache: 'no-store' })
+        .catch(function () {});
+    } catch (error) { /* keep-alive refused synchronously */ }
+  }
+  if (beaconQueued) return;
+  // Too large for a beacon, or the browser did not queue it: a plain request is the way left,
+  // and the change stays unconfirmed if that fails.
+  fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, cache: 'no-store' })
+    .then(function (r) { if (!r.ok) throw new Error('HTTP ' + r.status); })
+    .catch(function () {
+      if (saveEngineV499.committedBody !== body) return;
+      saveEngineV499.committedFingerprint = previous.fingerprint;
+      saveEngineV499.committedRevision = Math.max(previous.revision, saveEngineV499.committedRevision);
+      saveEngineV499.committedBody = previous.body;
+      saveEngineV499.lastFileOk = false;
+    });
+}
+
+/* Export: the document as a file, also sent to the host, without a new revision. */
+function downloadCurrentJson() {
+  if (!state) return;
+  prepareStateForSave();
+  var body = JSON.stringify(state, null, 2);
+  mirrorStateLocally(body);
+  addLocalBackup(body, 'export');
+  saveStateToApi(body).then(function (ok) { if (ok) saveEngineV499.lastFileOk = true; }, function () {});
+  downloadTextFile(body, backupFileName('quorvel-data'));
+  showToast('JSON экспортирован');
+}
+
+/* Save indicator at the bottom of the sidebar. */
+var INDICATOR_DEFAULTS = { idle: 'Готово к сохранению', saving: 'Сохранение…', saved: 'Сохранено', error: 'Ошибка сохранения' };
+function ensureSaveIndicator() {
+  var button = document.getElementById('saveIndicatorV499');
+  if (!button) {
+    button = document.createElement('button');
+    button.type = 'button';
+    button.id = 'saveIndicatorV499';
+    button.className = 'save-indicator-v499 idle';
+    button.innerHTML = '<i></i><span></span>';
+    button.querySelector('span').textContent = 'Проверка сохранения…';
+    button.title = 'Открыть сохранения и историю действий';
+    button.addEventListener('click', onSaveIndicatorClick);
+  }
+  var bottom = document.querySelector('.sidebar-bottom');
+  var parent = bottom || document.querySelector('.sidebar');
+  if (parent) {
+    if (bottom && bottom.firstElementChild !== button) bottom.insertBefore(button, bottom.firstChild);
+    else if (!bottom && parent.lastElementChild !== button) parent.appendChild(button);
+  }
+  return button;
+}
+function setSaveIndicator(kind, text, detail) {
+  var button = ensureSaveIndicator();
+  var label = text || INDICATOR_DEFAULTS[kind] || '';
+  button.classList.remove('idle', 'saving', 'saved', 'error');
+  button.classList.add(kind);
+  button.dataset.state = kind;
+  var span = button.querySelector('span');
+  if (span) span.textContent = label;
+  button.title = detail || label;
+}
+function timeLabel(date, withSeconds) {
+  var options = { hour: '2-digit', minute: '2-digit' };
+  if (withSeconds) options.second = '2-digit';
+  try { return date.toLocaleTimeString(currentLocale(), options); } catch (error) { return date.toISOString().slice(11, withSeconds ? 19 : 16); }
+}
+function setIndicatorFromResult() {
+  var now = timeLabel(new Date(), true);
+  if (saveEngineV499.lastFileOk) {
+    setSaveIndicator('saved', 'Сохранено • ' + now, 'Локальное зеркало и файл state.json подтверждены.');
+  } else if (saveEngineV499.lastMirrorOk) {
+    setSaveIndicator('error', 'Файл не сохранён', 'Временная копия создана, но state.json не подтвердил запись. Не закрывайте приложение и нажмите эту плашку для повторной проверки.');
+  } else if (saveEngineV499.lastFileOk === null && saveEngineV499.lastMirrorOk === null) {
+    // Nothing was ever written in this page: the loaded copy is the confirmed one.
+    setSaveIndicator('saved', 'Сохранено • ' + now, 'Локальное зеркало и файл state.json подтверждены.');
+  } else {
+    setSaveIndicator('error', 'Не удалось сохранить', 'Ни временная копия, ни state.json не подтвердили запись.');
+  }
+}
+function setIndicatorFromDocument() {
+  var stamp = state && (state.savedAt || state.updatedAt);
+  var d = stamp ? new Date(stamp) : null;
+  if (d && !isNaN(d.getTime())) setSaveIndicator('saved', 'Сохранено • ' + timeLabel(d, false));
+  else setSaveIndicator('saved', 'Готово к сохранению');
+}
+function onSaveIndicatorClick(event) {
+  if (event) event.preventDefault();
+  var button = ensureSaveIndicator();
+  if (button.classList.contains('error')) {
+    setSaveIndicator('saving', 'Повторная проверка…');
+    persistState();
+    return;
+  }
+  qvSettingsTabV497 = 'saves';
+  view = 'tasks';
+  if (typeof window.openQuorvelSettingsGroupV129 === 'function') {
+    try { window.openQuorvelSettingsGroupV129('saves'); } catch (error) { render(); }
+  } else {
+    render();
+  }
+}
+

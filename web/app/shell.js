@@ -1,0 +1,278 @@
+/* ===================================================================================== */
+/* 11. Shell: render, navigation, dialog, toasts, side summary                           */
+/* ===================================================================================== */
+
+function reportQuietly(error) {
+  if (window.console && console.warn) console.warn('[quorvel]', error);
+}
+
+function setVersionLabel() {
+  $$('.brand-subtitle').forEach(function (el) { if (el.textContent !== APP_DISPLAY_VERSION) el.textContent = APP_DISPLAY_VERSION; });
+  var english = false;
+  try { english = !!(window.quorvelI18n && window.quorvelI18n.getLanguage && window.quorvelI18n.getLanguage() === 'en'); } catch (error) { english = false; }
+  // The localisation module owns the English title; the form stays "Quorvel — <version>".
+  if (!english && document.title !== APP_WINDOW_TITLE) document.title = APP_WINDOW_TITLE;
+}
+
+function renderNav() {
+  var nav = document.getElementById('nav');
+  if (!nav) return;
+  nav.hidden = false;
+  nav.style.display = 'grid';
+  nav.innerHTML = navItems.map(function (item) {
+    return '<button type="button" data-view="' + escapeAttr(item.id) + '" aria-label="' + escapeAttr(item.label) + '">' +
+      '<span>' + escapeHtml(item.icon) + '</span><b>' + escapeHtml(item.label) + '</b></button>';
+  }).join('');
+  markNav();
+}
+function markNav() {
+  $$('#nav [data-view]').forEach(function (button) {
+    button.type = 'button';
+    button.classList.toggle('active', button.dataset.view === view);
+    if (button.dataset.view === view) button.setAttribute('aria-current', 'page'); else button.removeAttribute('aria-current');
+  });
+  var settings = document.getElementById('btnTasksSettings');
+  if (settings) settings.classList.toggle('active', view === 'tasks');
+}
+function ensureTabsReadyV499Stable() {
+  var nav = document.getElementById('nav');
+  if (!nav) return;
+  if (!nav.querySelector('[data-view]')) renderNav();
+  nav.hidden = false;
+  if (nav.style.display === 'none') nav.style.display = 'grid';
+  markNav();
+}
+
+function showToast(message) {
+  var toast = document.getElementById('toast');
+  if (!toast) return;
+  var text = asText(message);
+  toast.textContent = text;
+  toast.classList.add('show');
+  if (showToast.timer) clearTimeout(showToast.timer);
+  var lasting = /ошиб|не удалось|выбери|введите|укажи|дедлайн|безопасном режиме|не подходит/i.test(text);
+  showToast.timer = setTimeout(function () {
+    showToast.timer = null;
+    toast.classList.remove('show');
+  }, lasting ? 2800 : 1050);
+}
+showToast.timer = null;
+
+var MODAL_VARIANT_CLASSES = ['task-modal', 'goal-modal', 'goal-modal-v491', 'goal-modal-v492', 'goal-modal-v493', 'goal-modal-v494'];
+function closeModal() {
+  var form = document.getElementById('modalForm');
+  if (form) form.onsubmit = null;
+  var submit = document.getElementById('modalSubmit');
+  if (submit) { submit.textContent = 'Сохранить'; submit.className = 'primary'; }
+  var cancel = document.getElementById('modalCancel');
+  if (cancel) cancel.textContent = 'Отмена';
+  var modal = document.getElementById('modal');
+  if (!modal) return;
+  MODAL_VARIANT_CLASSES.forEach(function (c) { modal.classList.remove(c); });
+  if (isModalOpen(modal)) {
+    if (typeof modal.close === 'function') modal.close();
+    modal.removeAttribute('open');
+  }
+}
+function isModalOpen(modal) { return !!modal && (modal.open === true || modal.hasAttribute('open')); }
+function openModalDialog() {
+  var modal = document.getElementById('modal');
+  if (!modal || isModalOpen(modal)) return;
+  try {
+    if (typeof modal.showModal === 'function') { modal.showModal(); return; }
+  } catch (error) { /* not attached or already open: fall back to the attribute */ }
+  modal.setAttribute('open', '');
+}
+function askConfirm(options) {
+  var o = options || {};
+  var modal = document.getElementById('modal');
+  if (!modal) return;
+  MODAL_VARIANT_CLASSES.forEach(function (c) { modal.classList.remove(c); });
+  $('#modalTitle').textContent = o.title === undefined ? 'Подтверждение' : asText(o.title);
+  $('#modalBody').innerHTML = '<div class="confirm-box"><p>' + escapeHtml(o.message === undefined ? '' : o.message) + '</p></div>';
+  var submit = $('#modalSubmit');
+  submit.textContent = o.okText === undefined ? 'Удалить' : asText(o.okText);
+  submit.className = o.danger === false ? 'primary' : 'danger';
+  $('#modalCancel').textContent = o.cancelText === undefined ? 'Отмена' : asText(o.cancelText);
+  $('#modalForm').onsubmit = function (event) {
+    if (event) event.preventDefault();
+    closeModal();
+    if (typeof o.onOk === 'function') o.onOk();
+  };
+  openModalDialog();
+}
+
+function guidedEmptyV154(options) {
+  var o = options || {};
+  var action = o.action === undefined ? 'tasks' : asText(o.action);
+  return '<div class="guided-empty-v154" data-empty-kind="' + escapeAttr(action) + '">' +
+    '<div class="guided-empty-icon-v154" aria-hidden="true">' + escapeHtml(o.icon === undefined ? '✨' : o.icon) + '</div>' +
+    '<div class="guided-empty-copy-v154"><h3>' + escapeHtml(o.title) + '</h3><p>' + escapeHtml(o.text) + '</p></div>' +
+    '<div class="guided-empty-actions-v154"><button type="button" class="primary" data-empty-action="' + escapeAttr(action) + '">' +
+    escapeHtml(o.primary === undefined ? 'Добавить' : o.primary) + '</button>' +
+    (o.secondary ? '<span>' + escapeHtml(o.secondary) + '</span>' : '') + '</div></div>';
+}
+function onEmptyStateAction(event) {
+  var target = event.target && event.target.closest ? event.target.closest('[data-empty-action]') : null;
+  if (!target) return;
+  var action = target.dataset.emptyAction;
+  if (action === 'tasks') {
+    if (typeof window.openQuickTaskV155 === 'function') window.openQuickTaskV155();
+    else openTasksSettings();
+  } else if (action === 'goal') {
+    if (typeof window.openGoalModal === 'function') window.openGoalModal();
+    else { view = 'goals'; render(); }
+  } else if (action === 'income') {
+    if (typeof window.openMoneyModalV127 === 'function') window.openMoneyModalV127(null, 'Доход');
+    else { view = 'work'; render(); }
+  }
+}
+
+// The Today eyebrow keeps the interface locale the page started with.
+var eyebrowLocale = '';
+function eyebrowText() {
+  if (view !== 'today') return VIEW_META[view].eyebrow;
+  var d = new Date();
+  try { return cap(d.toLocaleDateString(eyebrowLocale || currentLocale(), { weekday: 'long', day: 'numeric', month: 'long' })); } catch (error) { return 'Сегодня'; }
+}
+
+function renderSideSummary() {
+  var box = document.getElementById('sideSummary');
+  if (!box || !state) return;
+  var today = todayKey();
+  var day = dayProgress(today);
+  var week = avgLastDays(7);
+  var first = day.excluded
+    ? '<div class="mini-kpi day-disabled-kpi"><b>⏸</b><span>День выкл.</span></div>'
+    : '<div class="mini-kpi ' + day.level.cls + '"><b>' + day.percent + '%</b><span>' + escapeHtml(day.level.short) + '</span></div>';
+  box.innerHTML = '<div class="side-kpi">' + first +
+    '<div class="mini-kpi ' + percentTone(week) + '"><b>' + week + '%</b><span>7 дней</span></div>' +
+    '<div class="mini-kpi"><b>' + streakStrong() + '</b><span>Серия</span></div>' +
+    '<div class="mini-kpi"><b>' + Math.max(0, day.total - day.done) + '</b><span>Осталось</span></div>' +
+    '</div>';
+}
+
+// A typed PIN or password never becomes a tooltip: password fields, fields marked
+// data-sensitive and fields whose autocomplete names a password or one-time code.
+function isSensitiveField(field) {
+  var type = asText(field.getAttribute('type')).toLowerCase();
+  var autocomplete = asText(field.getAttribute('autocomplete')).toLowerCase();
+  return type === 'password' || field.hasAttribute('data-sensitive') || /password|one-time-code/.test(autocomplete);
+}
+var SAFE_ROW_SELECTOR = '.task-row, .extra-setting-row, .group-settings-row, .backup-row, .habit-item, .extra-todo, .focus-v419-item';
+function hardenDynamicLayout() {
+  $$(SAFE_ROW_SELECTOR).forEach(function (row) { row.classList.add('safe-layout-row'); });
+  $$('button:not([title])').forEach(function (button) {
+    var text = button.textContent.trim();
+    if (text) button.title = text;
+  });
+  $$('input, textarea').forEach(function (field) {
+    var tip = (isSensitiveField(field) ? '' : field.value) || field.getAttribute('placeholder') || '';
+    if (field.title !== tip) field.title = tip;
+  });
+  setVersionLabel();
+}
+
+function render() {
+  try {
+    if (state) deleteRemovedMembers(state);
+    if (VIEW_IDS.indexOf(view) < 0) view = 'today';
+    markNav();
+    var app = document.getElementById('app');
+    if (app) {
+      app.classList.remove('loading');
+      app.dataset.qvView = view;
+    }
+    var meta = VIEW_META[view];
+    var title = document.getElementById('pageTitle');
+    if (title) title.textContent = meta.title;
+    var eyebrow = document.getElementById('eyebrow');
+    if (eyebrow) eyebrow.textContent = eyebrowText();
+    setVersionLabel();
+    renderSideSummary();
+    // Only a newly opened view fades in; redraws of the same view (after every change and the
+    // layout repairs) would otherwise flash.
+    var box = document.getElementById('view');
+    if (box) box.classList.toggle('view-enter', shellV499.lastRenderedView !== view);
+    shellV499.lastRenderedView = view;
+    var renderer = window[meta.renderer];
+    if (typeof renderer !== 'function') throw new Error('Раздел недоступен');
+    renderer();
+    markNav();
+    hardenDynamicLayout();
+    $$('[data-view="daylist"]').forEach(function (el) { el.remove(); });
+  } catch (error) {
+    renderErrorCard('Раздел не открылся', error, true);
+  }
+}
+function renderErrorCard(heading, error, withButtons) {
+  try {
+    var app = document.getElementById('app');
+    if (app) app.classList.remove('loading');
+    var box = document.getElementById('view');
+    if (box) {
+      box.innerHTML = '<section class="card error-card-v499"><h2>' + escapeHtml(heading) + '</h2>' +
+        '<p class="muted">' + escapeHtml(error && error.message ? error.message : asText(error)) + '</p>' +
+        (withButtons ? '<div class="error-card-actions-v499"><button type="button" class="primary" data-view="today">Открыть Сегодня</button>' +
+          '<button type="button" class="ghost" data-view="tasks">Открыть настройки</button></div>' : '') +
+        '</section>';
+    }
+    markNav();
+  } catch (inner) { reportQuietly(inner); }
+}
+
+function onNavigationClick(event) {
+  var target = event.target && event.target.closest ? event.target.closest('[data-view]') : null;
+  if (!target) return;
+  event.preventDefault();
+  event.stopPropagation();
+  var next = target.dataset.view;
+  if (VIEW_IDS.indexOf(next) < 0) return;
+  if (next === 'month' && view !== 'month' && state) {
+    state.currentMonth = ym(new Date());
+    window.__quorvelFocusCurrentDayV170 = true;
+  }
+  view = next;
+  markNav();
+  render();
+}
+
+function bindGlobal() {
+  if (bindGlobal.done) return;
+  bindGlobal.done = true;
+  var settings = document.getElementById('btnTasksSettings');
+  if (settings) settings.addEventListener('click', function () { view = 'tasks'; markNav(); render(); });
+  var pin = document.getElementById('btnPinSupport');
+  if (pin) pin.addEventListener('click', function () { preparePinSupport(); });
+  document.addEventListener('click', onNavigationClick, true);
+  document.addEventListener('click', onEmptyStateAction, false);
+  installColorPickers();
+  var close = document.getElementById('modalClose');
+  if (close) close.addEventListener('click', closeModal);
+  var cancel = document.getElementById('modalCancel');
+  if (cancel) cancel.addEventListener('click', closeModal);
+  var modal = document.getElementById('modal');
+  if (modal) {
+    modal.addEventListener('click', function (event) { if (event.target === modal) closeModal(); });
+    // Escape closes the dialog through the browser; keep the shell's reset in step with it.
+    modal.addEventListener('cancel', function (event) { event.preventDefault(); closeModal(); });
+  }
+}
+bindGlobal.done = false;
+
+function installErrorReporting() {
+  window.addEventListener('error', function (event) {
+    var message = event && (event.message || (event.error && event.error.message));
+    // Chromium reports a resize observer that leaves work for the next frame as an error; nothing
+    // failed, so the user is not told of it.
+    if (/^ResizeObserver loop/.test(asText(message))) return;
+    showToast('Ошибка интерфейса: ' + (message || 'неизвестно'));
+  });
+  window.addEventListener('unhandledrejection', function (event) {
+    var reason = event ? event.reason : undefined;
+    var text = (reason && reason.message) || (reason !== undefined && reason !== null ? asText(reason) : '') || 'неизвестно';
+    if (/failed to fetch|networkerror|load failed|локальный api/i.test(text)) return;
+    showToast('Ошибка данных: ' + text);
+  });
+}
+
