@@ -31,7 +31,8 @@ describe('opening', () => {
   afterEach(() => page.close());
 
   test('a document without the done flag opens the guide at start, also with existing data', async () => {
-    page = await start({});
+    const { onboardingV140Done, ...withoutFlag } = smallDocument().settings;
+    page = await start({ settings: withoutFlag });
     assert.equal(page.state.habits.length, 3);
     const root = guide(page);
     assert.ok(root);

@@ -329,7 +329,7 @@ export function smallDocument(overrides = {}) {
     saveRevision: 1718388000000, revision: 1718388000000, __saveRev: 1718388000000,
     __qvRevision: 1718388000000, __qvUserRevision: 1718388000000, __qvActionRevision: 1718388000000,
     currentMonth: '2024-06',
-    settings: { startDate: '2024-06-01', firstLaunchDate: '2024-06-01', groupOrder: ['Утро', 'Тело'] },
+    settings: { startDate: '2024-06-01', firstLaunchDate: '2024-06-01', groupOrder: ['Утро', 'Тело'], onboardingV140Done: true },
     checks: { '2024-06-14': { habit_a: true, habit_b: true }, '2024-06-15': { habit_a: true } },
     habits: [
       { id: 'habit_a', title: 'Зарядка', category: 'Утро', weight: 5, color: 'forest', startDate: '2024-06-01', createdAt: '2024-06-01T08:00:00.000Z', active: true },
