@@ -2,8 +2,8 @@
 
    What it adds: the state document and its repairs, the load and save engine (verified
    checkpoints to the local host), the shell (navigation, titles, side summary, dialog, toasts,
-   watchdogs), the progress model, the tasks page, the Today, Month and Goals views, the PIN lock
-   screen and the action history.
+   watchdogs), the progress model, the tasks page, the Today, Month, Goals and Finance views, the
+   PIN lock screen and the action history.
 
    How it works: one classic script; every function and the globals `state`, `view` and
    `categoryFilter` live in the page's shared global scope. Feature modules load after this file
