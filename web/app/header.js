@@ -28,6 +28,7 @@
      today-view.js        12b. Today view
      month-view.js        12c. Month view
      goals-view.js        12d. Goals
+     finance.js           12e. Finance: operations, plan, budgets, savings goal and periods
      lock-screen.js       13. PIN lock screen
      start.js             14. Start sequence, watchdogs and heartbeat
 */
