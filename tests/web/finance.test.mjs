@@ -364,6 +364,7 @@ describe('the view, its dialogs and changes', () => {
     assert.equal(w.historyV499.undoStack.length, 1, 'and keeps the undo point');
     assert.equal(await settle(page, w.undoLatestActionV499()), true);
     assert.deepEqual(plain(w.state.money.map((m) => m.title)), ['Интернет', 'Гонорар']);
+    assert.deepEqual([w.state.settings.finance.tab, w.state.settings.finance.period], ['overview', 'year'], 'the undo keeps what is shown');
   });
 
   test('opening finance for the first time is not a change; a budget with a tab switch is', async () => {

@@ -162,7 +162,13 @@ function financeDataPart(stored) {
   var empty = canonicalJson(f) === canonicalJson({ budgets: {}, goal: defaultFinanceGoal() });
   return empty ? undefined : f;
 }
-registerViewOnlyPart(['settings', 'finance'], financeDataPart);
+function carryFinanceView(current, restored) {
+  if (!isPlainObject(current) || !isPlainObject(restored)) return undefined;
+  restored.tab = current.tab;
+  restored.period = current.period;
+  return restored;
+}
+registerViewOnlyPart(['settings', 'finance'], financeDataPart, carryFinanceView);
 
 // Day-key bounds [from, to) of a period, for today and the financial-month start.
 var financeRangeCache = { key: '', range: null };

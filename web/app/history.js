@@ -82,10 +82,23 @@ function recordHistoryChange(reason) {
 
 /* Looking around is not a change: parts of the document that only keep what is shown (an open
    tab, a chosen period) are saved with it but make no entry and keep the undo stack. A part is
-   a path in the document and a function that reduces its value to the data in it (undefined
-   when there is none). */
+   a path in the document, a function that reduces its value to the data in it (undefined when
+   there is none) and one that carries what is shown from the current value into the value an
+   undo restores, so an undo does not move the user elsewhere. */
 var VIEW_ONLY_PARTS = [];
-function registerViewOnlyPart(path, reduce) { VIEW_ONLY_PARTS.push({ path: path, reduce: reduce }); }
+function registerViewOnlyPart(path, reduce, carry) { VIEW_ONLY_PARTS.push({ path: path, reduce: reduce, carry: carry }); }
+function carryViewOnlyParts(current, restored) {
+  VIEW_ONLY_PARTS.forEach(function (part) {
+    var holder = restored;
+    for (var i = 0; i < part.path.length - 1; i++) {
+      if (!isPlainObject(holder[part.path[i]]) || !hasOwn(holder, part.path[i])) return;
+      holder = holder[part.path[i]];
+    }
+    var leaf = part.path[part.path.length - 1];
+    var value = part.carry(valueAtPath(current, part.path), hasOwn(holder, leaf) ? holder[leaf] : undefined);
+    if (value !== undefined) holder[leaf] = value;
+  });
+}
 function valueAtPath(doc, path) {
   var value = doc;
   for (var i = 0; i < path.length; i++) {
@@ -284,6 +297,7 @@ async function undoLatestAction(expectedId) {
   var now = Date.now();
   var undoEntry = { id: 'undo-' + now, at: new Date(now).toISOString(), title: 'Отменено: ' + point.title, reason: 'undo' };
   restored.actionHistory = [undoEntry].concat(previousHistory).slice(0, HISTORY_LIMIT);
+  if (state) carryViewOnlyParts(state, restored);
   state = restored;
   historyV499.suppressOnce = true;
   normalizeState();
