@@ -27,6 +27,13 @@ var MINUS_SIGN = '\u2212';
 
 var FINANCE_PREFERENCE_KEYS = ['quorvelPreferencesV129', 'quorvelPreferencesV128'];
 var financePrefsCache = { raw: null, value: null };
+// While one view is drawn the preferences cannot change: read them once, not once per item.
+var financePrefsPinned = null;
+function withPinnedPreferences(draw) {
+  var outer = financePrefsPinned;
+  financePrefsPinned = financePreferencesV127();
+  try { return draw(); } finally { financePrefsPinned = outer; }
+}
 function storedPreferencesText() {
   try {
     var storage = window.localStorage;
@@ -52,6 +59,7 @@ function readFinancePreferences(source) {
 // The four display preferences (and the delete confirmation), with their defaults. Read on
 // every formatted amount, so the parsed text is cached until it changes.
 function financePreferencesV127() {
+  if (financePrefsPinned) return financePrefsPinned;
   if (typeof window.quorvelPreferencesV129 === 'function') {
     try { return readFinancePreferences(window.quorvelPreferencesV129()); } catch (error) { /* fall back to storage */ }
   }
@@ -171,12 +179,13 @@ function carryFinanceView(current, restored) {
 registerViewOnlyPart(['settings', 'finance'], financeDataPart, carryFinanceView);
 
 // Day-key bounds [from, to) of a period, for today and the financial-month start.
-var financeRangeCache = { key: '', range: null };
+// The bounds hold until the next local midnight.
+var financeRangeCache = { key: '', range: null, until: 0 };
 function financePeriodRange(period, startDay) {
-  var now = new Date();
-  var today = iso(now);
-  var cacheKey = period + '|' + today + '|' + startDay;
-  if (financeRangeCache.key === cacheKey) return financeRangeCache.range;
+  var cacheKey = period + '|' + startDay;
+  var stamp = Date.now();
+  if (financeRangeCache.key === cacheKey && stamp < financeRangeCache.until && stamp >= financeRangeCache.since) return financeRangeCache.range;
+  var now = new Date(stamp);
   var y = now.getFullYear(), m = now.getMonth(), range;
   if (period === 'year') {
     range = { from: iso(localDate(y, 0, 1)), to: iso(localDate(y + 1, 0, 1)) };
@@ -188,7 +197,7 @@ function financePeriodRange(period, startDay) {
     var monday = localDate(y, m, now.getDate() - ((now.getDay() + 6) % 7));
     range = { from: iso(monday), to: iso(localDate(monday.getFullYear(), monday.getMonth(), monday.getDate() + 7)) };
   }
-  financeRangeCache = { key: cacheKey, range: range };
+  financeRangeCache = { key: cacheKey, range: range, since: localDate(y, m, now.getDate()).getTime(), until: localDate(y, m, now.getDate() + 1).getTime() };
   return range;
 }
 function financeInPeriodV127(item, period) {
@@ -431,7 +440,8 @@ function financeBarHtml(attribute, items, active, label) {
 // What the operations panel lists in the current render; the search re-filters it.
 var financeViewV127 = { operations: [] };
 
-function renderWork() {
+function renderWork() { withPinnedPreferences(drawWork); }
+function drawWork() {
   var box = $('#view');
   if (!box || !state) return;
   var cfg = financeConfigV127();
@@ -472,7 +482,8 @@ function renderWork() {
   renderFinanceRows();
   bindWork(box.firstChild);
 }
-function renderFinanceRows() {
+function renderFinanceRows() { withPinnedPreferences(drawFinanceRows); }
+function drawFinanceRows() {
   var list = $('#financeRowsV127');
   if (!list) return;
   var search = $('#financeSearchV127'), type = $('#financeTypeV127');
