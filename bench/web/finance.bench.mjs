@@ -69,7 +69,8 @@ try {
       cfg.period = period;
       for (const tab of ['overview', 'operations', 'plan', 'budgets', 'goal']) {
         cfg.tab = tab;
-        (period === 'month' ? out.tabs : out.all)[tab] = time(() => renderWork(), rounds);
+        // The whole time redraws every operation: a few rounds tell enough.
+        (period === 'month' ? out.tabs : out.all)[tab] = time(() => renderWork(), period === 'month' ? rounds : Math.min(rounds, 5));
       }
       cfg.tab = 'operations';
       renderWork();
@@ -79,7 +80,7 @@ try {
         const field = document.getElementById('financeSearchV127');
         field.value = queries[i % queries.length];
         field.dispatchEvent(new Event('input', { bubbles: true }));
-      }, rounds);
+      }, period === 'month' ? rounds : Math.min(rounds, 5));
     }
     cfg.tab = 'overview';
     cfg.period = 'month';
