@@ -89,43 +89,10 @@ try {
     return out;
   }, ROUNDS);
 
-  // Wall times stretch with the machine's load; the renderer's thread time does not, so each
-  // month figure is also reported as main-thread CPU time (Chromium's thread-tick metrics).
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
-  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  const cpuOf = async (step) => {
-    const out = [];
-    for (let i = 0; i < ROUNDS; i++) {
-      const before = await metric();
-      await page.evaluate(step, i);
-      const after = await metric();
-      out.push((after.TaskDuration - before.TaskDuration) * 1000);
-    }
-    return out;
-  };
-  const cpu = {};
-  for (const tab of ['overview', 'operations', 'plan', 'budgets', 'goal']) {
-    await page.evaluate((t) => { financeConfigV127().tab = t; financeConfigV127().period = 'month'; }, tab);
-    cpu[tab] = await cpuOf(() => { renderWork(); void document.getElementById('view').offsetHeight; });
-  }
-  await page.evaluate(() => { financeConfigV127().tab = 'operations'; renderWork(); });
-  cpu.keystroke = await cpuOf((i) => {
-    const field = document.getElementById('financeSearchV127');
-    field.value = ['п', 'пр', 'про', 'прод', 'продукты', 'продукт', 'прод', 'про', 'пр', 'п', ''][i % 11];
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-    void document.getElementById('view').offsetHeight;
-  });
-  await page.evaluate(() => { financeConfigV127().tab = 'overview'; renderWork(); });
-
   const load = os.loadavg().map((x) => x.toFixed(1)).join(' / ');
   console.log(`\n== Finance, ${r.operations} operations over 3 years (${r.rows.month} in this month, ${r.rows.all} in all); load average ${load} on ${os.cpus().length} cores`);
-  for (const [tab, samples] of Object.entries(r.tabs)) {
-    report(`renderWork(), month, ${tab}`, summary(samples), { target: TARGET_RENDER_MS });
-    report('  the same, main-thread CPU time', summary(cpu[tab]), { target: TARGET_RENDER_MS });
-  }
+  for (const [tab, samples] of Object.entries(r.tabs)) report(`renderWork(), month, ${tab}`, summary(samples), { target: TARGET_RENDER_MS });
   report('search keystroke, month', summary(r.keystroke.month), { target: TARGET_KEYSTROKE_MS });
-  report('  the same, main-thread CPU time', summary(cpu.keystroke), { target: TARGET_KEYSTROKE_MS });
   for (const [tab, samples] of Object.entries(r.all)) report(`renderWork(), all time, ${tab}`, summary(samples));
   report('search keystroke, all time', summary(r.keystroke.all));
 } finally {
