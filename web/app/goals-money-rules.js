@@ -115,7 +115,8 @@ function normalizeMoney(list) {
     out.push({
       id: asText(m.id).trim() || uniqueId('money_' + i),
       title: asText(m.title).trim() || 'Без названия',
-      type: m.type === 'Расход' ? 'Расход' : 'Доход',
+      // Stored types are compared trimmed: "Расход " is still an expense.
+      type: asText(m.type).trim() === 'Расход' ? 'Расход' : 'Доход',
       amount: moneyAmount(m),
       category: asText(m.category).trim() || 'Проекты',
       due: m.due ? asText(m.due) : '',

@@ -2,8 +2,8 @@
 
    What it adds: the state document and its repairs, the load and save engine (verified
    checkpoints to the local host), the shell (navigation, titles, side summary, dialog, toasts,
-   watchdogs), the progress model, the tasks page, the Today, Month and Goals views, the PIN lock
-   screen and the action history.
+   watchdogs), the progress model, the tasks page, the Today, Month, Goals and Finance views, the
+   PIN lock screen and the action history.
 
    How it works: one classic script; every function and the globals `state`, `view` and
    `categoryFilter` live in the page's shared global scope. Feature modules load after this file
@@ -28,6 +28,7 @@
      today-view.js        12b. Today view
      month-view.js        12c. Month view
      goals-view.js        12d. Goals
+     finance.js           12e. Finance: operations, plan, budgets, savings goal and periods
      lock-screen.js       13. PIN lock screen
      start.js             14. Start sequence, watchdogs and heartbeat
 */

@@ -10,7 +10,4 @@ function placeholderCard(icon, title, text) {
 function renderAnalytics() {
   $('#view').innerHTML = '<div class="view-fade">' + placeholderCard('📊', 'Аналитика', 'Графики и итоги по периодам появятся здесь.') + '</div>';
 }
-function renderWork() {
-  $('#view').innerHTML = '<div class="view-fade">' + placeholderCard('💰', 'Финансы', 'Доходы, расходы и бюджеты появятся здесь.') + '</div>';
-}
 

@@ -96,8 +96,8 @@ function loadMirroredState() {
   } catch (error) { return null; }
 }
 
-function downloadTextFile(body, fileName) {
-  var blob = new Blob([asText(body)], { type: 'application/json;charset=utf-8' });
+function downloadTextFile(body, fileName, type) {
+  var blob = new Blob([asText(body)], { type: type || 'application/json;charset=utf-8' });
   var url = URL.createObjectURL(blob);
   var link = document.createElement('a');
   link.href = url;
