@@ -4,17 +4,12 @@
 // address (following the private launch page on Linux), trades the launch secret for the session
 // cookie, loads /bridge.js (the host's first sign of life) and takes the API token from it. It writes {baseURL, token, cookie, pid} as JSON to
 // $QUORVEL_STAND_IN_REPORT, then waits until it is ended or the host that started it is gone.
-import { readFileSync, renameSync, writeFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+import { renameSync, writeFileSync } from 'node:fs';
+import { launchAddressOf } from './host.mjs';
 
 const app = process.argv.find((argument) => argument.startsWith('--app='))?.slice('--app='.length);
 if (!app) process.exit(2);
-// On Linux the host hands over a private page that forwards to the launch address, as a browser
-// would follow it.
-const opened = new URL(app);
-const address = opened.protocol === 'file:'
-  ? new URL(JSON.parse(/location\.replace\(("[^"]*")\)/.exec(readFileSync(fileURLToPath(opened), 'utf8'))[1]))
-  : opened;
+const address = launchAddressOf(app);
 const baseURL = address.origin;
 const parent = process.ppid;
 
