@@ -13,6 +13,9 @@ const script = path.join(root, 'scripts', 'fetch-httplib-source.sh');
 
 test('the httplib source list is derived from the configured apt sources, one-line and deb822 alike', () => {
   const etc = mkdtempSync(path.join(tmpdir(), 'quorvel-apt-'));
+  // A stanza's fields other than Types pass through unchanged.
+  const debStanza = ['URIs: http://deb.example/debian', 'Suites: trixie trixie-updates', 'Components: main',
+    'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'];
   try {
     mkdirSync(path.join(etc, 'sources.list.d'));
     writeFileSync(path.join(etc, 'sources.list'), [
@@ -26,10 +29,7 @@ test('the httplib source list is derived from the configured apt sources, one-li
     writeFileSync(path.join(etc, 'sources.list.d', 'ignored.list.disabled'), 'deb http://ignored.example/ sid main\n');
     writeFileSync(path.join(etc, 'sources.list.d', 'debian.sources'), [
       'Types: deb',
-      'URIs: http://deb.example/debian',
-      'Suites: trixie trixie-updates',
-      'Components: main',
-      'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg',
+      ...debStanza,
       '',
       'Types: deb-src',
       'URIs: http://only-sources.example/debian',
@@ -48,10 +48,7 @@ test('the httplib source list is derived from the configured apt sources, one-li
       'deb-src http://proxy.example:3142/debian trixie-updates main',
       'deb-src http://extra.example/debian sid main',
       'Types: deb-src',
-      'URIs: http://deb.example/debian',
-      'Suites: trixie trixie-updates',
-      'Components: main',
-      'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg',
+      ...debStanza,
       '',
       'Types: deb-src',
       'URIs: http://both.example/debian',
