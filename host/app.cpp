@@ -9,7 +9,9 @@
 #include "platform/environment.h"
 #include "platform/local_time.h"
 #include "platform/message_box.h"
+#include "platform/private_folder.h"
 #include "platform/registry.h"
+#include "platform/start_failure.h"
 #include "platform/termination.h"
 #include "server/server.h"
 #include "single_instance.h"
@@ -40,20 +42,6 @@ Result<std::pair<int, std::string>> probe(httplib::Client& client, const std::st
     });
     if (!result && body.size() < limit) return fail("Get \"" + path + "\": " + httplib::to_string(result.error()));
     return std::pair{result ? result->status : 200, std::move(body)};
-}
-
-// Percent-encodes a query value, keeping only the unreserved characters.
-std::string escapeQueryValue(std::string_view value) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            escaped.push_back(static_cast<char>(c));
-        } else {
-            escaped += {'%', digits[c >> 4], digits[c & 0x0F]};
-        }
-    }
-    return escaped;
 }
 
 // The system asking the host to end (Linux: SIGTERM or SIGINT, such as Ctrl+C in the terminal that
@@ -88,7 +76,7 @@ bool takeSingleInstance(const std::filesystem::path& folder, SingleInstance& ins
 } // namespace
 
 std::string launchAddress(const std::string& baseURL, const std::string& launchSecret) {
-    return baseURL + "/?launch_token=" + escapeQueryValue(launchSecret);
+    return baseURL + "/?launch_token=" + percentEncode(launchSecret);
 }
 
 Result<std::filesystem::path> quorvelDir() {
@@ -115,6 +103,8 @@ Status ensureRuntimeWritable(const std::filesystem::path& dataFolder) {
         std::filesystem::create_directories(folder, error);
         if (error) return fail("нет доступа к " + pathToUtf8(folder) + ": " + systemErrorText(error));
     }
+    // Folders and files of earlier runs may be open to other accounts; they hold the user's data.
+    platform::restrictToCurrentUser(dataFolder);
     const auto data = dataFolder / "Data";
     const auto probeFile = data / (".write-test-" + std::to_string(platform::currentProcessId()));
     {
@@ -179,10 +169,12 @@ Status waitServerReady(const std::string& baseURL, std::chrono::milliseconds lim
 
 int runQuorvel() {
     platform::prepareForTerminationRequest();
+    // Everything under the data folder is the user's alone, the startup log included.
+    platform::keepNewFilesPrivate();
     auto dataFolder = quorvelDir();
     if (!dataFolder) {
         showError(dataFolder.error().message());
-        return 0;
+        return platform::reportStartFailure(dataFolder.error().message());
     }
     const auto& folder = *dataFolder;
     const auto stopRequested = watchTerminationRequest();
@@ -190,58 +182,66 @@ int runQuorvel() {
     SingleInstance instance;
     if (!takeSingleInstance(folder, instance)) return 0;
 
+    // One log line and one error box; the cleanup is the caller's.
+    const auto failStart = [&folder](const std::string& line, const std::string& box) {
+        appendStartupLog(folder, line);
+        showError(box);
+        return platform::reportStartFailure(line);
+    };
+
     clearRunAsAdminCompatibilityForCurrentExecutable(folder);
 
     if (auto writable = ensureRuntimeWritable(folder); !writable) {
-        appendStartupLog(folder, "runtime directory is not writable: " + writable.error().message());
-        showError("Не удалось открыть пользовательские данные без прав администратора.\n\n" + writable.error().message());
+        const int code = failStart("runtime directory is not writable: " + writable.error().message(),
+                                   "Не удалось открыть пользовательские данные без прав администратора.\n\n" +
+                                       writable.error().message());
         instance.lock.release();
-        return 0;
+        return code;
     }
 
     auto server = startServerAt(folder, "127.0.0.1:0");
     if (!server) {
-        appendStartupLog(folder, "server start failed: " + server.error().message());
-        showError("Не удалось запустить локальный интерфейс: " + server.error().message());
+        const int code = failStart("server start failed: " + server.error().message(),
+                                   "Не удалось запустить локальный интерфейс: " + server.error().message());
         instance.lock.release();
-        return 0;
+        return code;
     }
     const auto& api = *server->api;
     appendStartupLog(folder, "server ready at " + api.BaseURL);
 
     if (auto ready = waitServerReady(api.BaseURL, std::chrono::seconds(5)); !ready) {
-        appendStartupLog(folder, "server readiness failed: " + ready.error().message());
-        showError("Локальный интерфейс не запустился: " + ready.error().message());
+        const int code = failStart("server readiness failed: " + ready.error().message(),
+                                   "Локальный интерфейс не запустился: " + ready.error().message());
         server->stop();
         instance.lock.release();
-        return 0;
+        return code;
     }
 
     auto session = launchDesktopWindow(folder, launchAddress(api.BaseURL, api.LaunchSecret), api.Heartbeat.get(), {},
                                        stopRequested.get());
     if (!session) {
-        appendStartupLog(folder, "window launch failed: " + session.error().message());
+        int code = 0;
         if (stopRequested->fired()) {
             // Asked to end while the window was still opening: no box for what the user wanted.
-            server->stop();
-            instance.lock.release();
-            return 0;
+            appendStartupLog(folder, "window launch failed: " + session.error().message());
+        } else {
+            std::error_code ignored;
+            const auto logPath = std::filesystem::absolute(folder / "Logs" / "startup.log", ignored);
+            code = failStart("window launch failed: " + session.error().message(),
+                             "Не удалось открыть окно приложения.\n\n" + session.error().message() +
+                                 "\n\nПодробности: " + pathToUtf8(logPath));
         }
-        std::error_code ignored;
-        const auto logPath = std::filesystem::absolute(folder / "Logs" / "startup.log", ignored);
-        showError("Не удалось открыть окно приложения.\n\n" + session.error().message() + "\n\nПодробности: " +
-                  pathToUtf8(logPath));
         server->stop();
         instance.lock.release();
-        return 0;
+        return code;
     }
     appendStartupLog(folder, "UI window confirmed");
 
     waitForClientWithConfig(api.Heartbeat.get(), (*session)->done(), kLifecycleTiming, stopRequested.get());
     appendStartupLog(folder, "client lifecycle ended");
-    // The stop closes the listener at once but then waits for open connections, and the browser's
-    // idle keep-alive connections only go with the browser: so the session is closed while the
-    // stop waits, instead of after it.
+    // The stop ends idle keep-alive connections at once but lets requests in progress finish, and
+    // the browser's last requests may still be running: so the session is closed while the stop
+    // waits, instead of after it.
     std::thread stopping([&server] { server->stop(); });
     (*session)->Close();
     stopping.join();

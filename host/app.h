@@ -16,7 +16,8 @@ namespace quorvel {
 // every line. Never fails: a line that cannot be written is lost.
 void appendStartupLog(const std::filesystem::path& dataFolder, const std::string& text);
 
-// Creates the data folder, Data, Backups and Logs, then writes and deletes Data/.write-test-<pid>.
+// Creates the data folder, Data, Backups and Logs, narrows what is below the data folder to the
+// current user (platform/private_folder.h), then writes and deletes Data/.write-test-<pid>.
 [[nodiscard]] Status ensureRuntimeWritable(const std::filesystem::path& dataFolder);
 
 // Removes per-user "run as administrator" compatibility flags for the known executable paths.
@@ -28,7 +29,8 @@ void clearRunAsAdminCompatibilityForCurrentExecutable(const std::filesystem::pat
 // The address the browser opens first: base URL + "/?launch_token=" + the escaped launch secret.
 [[nodiscard]] std::string launchAddress(const std::string& baseURL, const std::string& launchSecret);
 
-// The whole run, from resolving the data folder to the last cleanup. Returns the exit code (always 0).
+// The whole run, from resolving the data folder to the last cleanup. Returns the exit code: 0, or
+// on POSIX 1 after a failed start (platform/start_failure.h).
 int runQuorvel();
 
 } // namespace quorvel

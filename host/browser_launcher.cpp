@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app.h"
+#include "platform/app_window.h"
 #include "platform/browser_candidates.h"
 #include "platform/environment.h"
 #include "platform/private_folder.h"
@@ -156,6 +157,11 @@ std::vector<std::string> browserArguments(const std::string& address, const std:
     arguments.push_back("--app=" + address);
     arguments.push_back("--user-data-dir=" + pathToUtf8(profile));
     arguments.insert(arguments.end(), std::begin(kFixedSwitches), std::end(kFixedSwitches));
+    for (const auto& required : platform::requiredBrowserSwitches()) {
+        if (std::find(arguments.begin(), arguments.end(), required.argument) == arguments.end()) {
+            arguments.push_back(required.argument);
+        }
+    }
     return arguments;
 }
 
@@ -226,6 +232,10 @@ Result<std::unique_ptr<DesktopSession>> launchDesktopWindow(const std::filesyste
         return fail("не удалось создать пользовательский профиль окна: %w", made.error());
     }
 
+    for (const auto& required : platform::requiredBrowserSwitches()) {
+        appendStartupLog(dataFolder, "browser argument added: " + required.argument + " (" + required.reason + ")");
+    }
+
     std::vector<std::string> failures;
     for (std::size_t position = 0; position < browsers.size(); ++position) {
         const auto& browser = browsers[position];
@@ -239,9 +249,15 @@ Result<std::unique_ptr<DesktopSession>> launchDesktopWindow(const std::filesyste
             continue;
         }
         const std::string address = attemptAddress(launchAddress);
+        const auto windowAddress = platform::appWindowAddress(*profile, address);
+        if (!windowAddress) {
+            failures.push_back(fileName + ": не удалось создать профиль: " + windowAddress.error().message());
+            removeProfile(*profile);
+            continue;
+        }
         platform::ProcessOptions options;
         options.program = browser;
-        options.arguments = browserArguments(address, *profile);
+        options.arguments = browserArguments(*windowAddress, *profile);
         options.workingFolder = platform::temporaryFolder();
         options.hidden = true;
         appendStartupLog(dataFolder, "browser attempt: " + browserPath + " profile=" + pathToUtf8(*profile) +

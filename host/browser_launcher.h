@@ -63,7 +63,9 @@ struct LaunchTiming {
 [[nodiscard]] std::filesystem::path windowSessionsFolder();
 
 // The browser's arguments: the words of $QUORVEL_BROWSER_EXTRA_ARGS, then --app=<address>,
-// --user-data-dir=<profile> and the nine fixed switches.
+// --user-data-dir=<profile>, the nine fixed switches and those the platform requires
+// (platform/app_window.h) unless already given. The launcher passes for <address> what
+// platform::appWindowAddress made of the attempt's address.
 [[nodiscard]] std::vector<std::string> browserArguments(const std::string& address, const std::filesystem::path& profile);
 
 // The attempt's address: the launch address plus "launch=<nanoseconds since the epoch>" ("&" or

@@ -14,6 +14,15 @@ void HeartbeatTracker::Touch() {
     changed.notify_all();
 }
 
+void HeartbeatTracker::Refresh() {
+    {
+        std::lock_guard lock(mu);
+        seen = true;
+        last = std::chrono::steady_clock::now();
+    }
+    changed.notify_all();
+}
+
 void HeartbeatTracker::RequestClose() {
     {
         std::lock_guard lock(mu);
@@ -42,6 +51,10 @@ bool HeartbeatTracker::WaitUntilSeen(SteadyTime deadline) const {
 
 void touchHeartbeat(HeartbeatTracker* tracker) {
     if (tracker != nullptr) tracker->Touch();
+}
+
+void refreshHeartbeat(HeartbeatTracker* tracker) {
+    if (tracker != nullptr) tracker->Refresh();
 }
 
 void ExitSignal::fire(std::optional<Error> result) {

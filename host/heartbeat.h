@@ -22,8 +22,13 @@ struct HeartbeatSnapshot {
 
 class HeartbeatTracker {
 public:
-    // A sign of life: seen, last = now, any pending closing notice cancelled.
+    // A sign of life: seen, last = now, any pending closing notice cancelled. Only the page's own
+    // reports (its heartbeat and its request for the bridge script) give it: they come from a page
+    // that is showing, never from one that is leaving.
     void Touch();
+    // Activity that may be part of the page leaving (its last save, a read): seen, last = now, but a
+    // pending closing notice stands, so a window closed right after a change still ends the host.
+    void Refresh();
     // The page announced it is going away: seen, closingAt = now; last unchanged.
     void RequestClose();
     // Back to "nothing seen" (before each browser attempt).
@@ -42,8 +47,9 @@ private:
     std::optional<SteadyTime> closingAt;
 };
 
-// Touch() on a record that may be missing.
+// Touch() and Refresh() on a record that may be missing.
 void touchHeartbeat(HeartbeatTracker* tracker);
+void refreshHeartbeat(HeartbeatTracker* tracker);
 
 // A one-shot signal carrying a result: fired once (for a browser process: when it has ended, with
 // its exit error or none for a clean exit) and fired for good; later fires are ignored.

@@ -25,6 +25,10 @@ namespace quorvel {
 // once, so the time taken does not reveal where two secrets differ.
 [[nodiscard]] bool constantTimeEquals(std::string_view left, std::string_view right);
 
+// Percent-encodes every byte except the URL's unreserved characters (letters, digits, "-._~") and
+// those listed in `alsoKeep` (for example "/" for a path), as upper-case "%XX".
+[[nodiscard]] std::string percentEncode(std::string_view text, std::string_view alsoKeep = {});
+
 [[nodiscard]] std::filesystem::path pathFromUtf8(std::string_view text);
 [[nodiscard]] std::string pathToUtf8(const std::filesystem::path& path);
 

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Installs what a part of the build or the tests needs, and nothing that is already there.
 # Usage: scripts/setup.sh GROUP...   with GROUP one of: build, win, node, browser
-#   build    compiler, CMake and the host's libraries (Debian packages)
+#   build    compiler, CMake and the host's libraries (Debian packages), and the colour emoji font
+#            the app window draws its icons with (make run)
 #   win      the mingw-w64 cross-compiler, Wine, and cpp-httplib's full source for the Windows host
 #   node     Node.js and the npm packages of package-lock.json
-#   browser  Debian's Chromium and an X server for the end-to-end tests
+#   browser  Debian's Chromium, an X server and the colour emoji font for the end-to-end tests
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 declare -A packages=(
-  [build]="cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev libssl-dev googletest libgtest-dev libx11-dev ca-certificates"
+  [build]="cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev libssl-dev googletest libgtest-dev libx11-dev ca-certificates fonts-noto-color-emoji"
   [win]="mingw-w64 wine wine64 googletest nlohmann-json3-dev xz-utils patch"
   [node]="nodejs"
-  [browser]="chromium xvfb xauth x11-utils"
+  [browser]="chromium xvfb xauth x11-utils fonts-noto-color-emoji"
 )
 
 missing=()

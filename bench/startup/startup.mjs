@@ -30,6 +30,8 @@ function instantBrowser(folder) {
   writeFileSync(file, `#!/bin/sh
 start=$(date +%s%N)
 for argument in "$@"; do case "$argument" in --app=*) address="\${argument#--app=}";; esac; done
+# Linux: the host opens a private page that forwards to the launch address.
+case "$address" in file://*) address=$(sed -n 's/.*location.replace("\\([^"]*\\)").*/\\1/p' "\${address#file://}");; esac
 base=$(printf '%s' "$address" | sed 's#^\\(http://[^/]*\\).*#\\1#')
 curl -s -o /dev/null -c "$QV_BENCH/jar" "$address"
 curl -s -o /dev/null -b "$QV_BENCH/jar" "$base/bridge.js"

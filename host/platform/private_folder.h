@@ -24,4 +24,14 @@ namespace quorvel::platform {
 // code is "file exists" when something is already there.
 [[nodiscard]] Status createNewPrivateFolder(const std::filesystem::path& path);
 
+// From now on, what this process creates is its user's alone: POSIX sets the file-creation mask to
+// 077 (new folders 0700, new files 0600), and the programs it starts inherit it. Windows: nothing to
+// do, the per-user profile folders are already the user's.
+void keepNewFilesPrivate();
+
+// Narrows `folder` and everything below it to the current user: POSIX removes every group and
+// other permission of folders and files (0755 becomes 0700, 0644 becomes 0600). Symbolic links are not followed and entries of other owners are
+// left alone; what cannot be changed is skipped. Windows: nothing to do.
+void restrictToCurrentUser(const std::filesystem::path& folder);
+
 } // namespace quorvel::platform

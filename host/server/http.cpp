@@ -1,11 +1,25 @@
 #include "http.h"
 
+#include "../text.h"
+
 namespace quorvel {
+namespace {
+
+// HTTP/1.1: a request with neither Content-Length nor chunked framing has no body. Reading one
+// anyway would wait for the connection to close and then refuse a request already acted on.
+bool hasBody(const httplib::Request& request) {
+    if (request.has_header("Content-Length")) return true;
+    return asciiLower(request.get_header_value("Transfer-Encoding")).find("chunked") != std::string::npos;
+}
+
+} // namespace
 
 Result<std::string> Exchange::readBody(std::size_t limit) {
     if (!read_) {
         read_ = true;
-        if (body_ == nullptr) {
+        if (body_ != nullptr && !hasBody(request)) {
+            bytes_.clear();
+        } else if (body_ == nullptr) {
             bytes_ = request.body;
         } else {
             // Bytes past the limit are read and dropped: a peer still sending when the server closes
@@ -22,7 +36,7 @@ Result<std::string> Exchange::readBody(std::size_t limit) {
 }
 
 void Exchange::drainBody() {
-    if (read_ || body_ == nullptr) return;
+    if (read_ || body_ == nullptr || !hasBody(request)) return;
     read_ = true;
     (*body_)([](const char*, std::size_t) { return true; });
 }

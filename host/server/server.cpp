@@ -10,6 +10,7 @@
 #include "../platform/random.h"
 #include "../security/security_manager.h"
 #include "../text.h"
+#include "connection_loop.h"
 #include "handlers.h"
 
 namespace quorvel {
@@ -26,7 +27,8 @@ struct Route {
 };
 
 // The route table. Lock gate first where marked, then the guard, then the heartbeat refresh (the
-// heartbeat route itself refreshes only on POST, which its handler does), then the handler.
+// heartbeat route itself refreshes only on POST, which its handler does), then the handler. The
+// refresh of these routes keeps a pending closing notice: the page's last save travels with it.
 constexpr std::array kRoutes{
     Route{"/api/state", true, JsonBody::ForPost, true, handleStateAPI},
     Route{"/api/backups", true, JsonBody::Never, true, handleBackupsAPI},
@@ -60,22 +62,8 @@ void answerHealth(httplib::Response& response) {
     response.set_content(R"({"ok":true,"app":"Quorvel"})", "application/json; charset=utf-8");
 }
 
-// Percent-encodes a clean path for a Location header, keeping "/" and the unreserved characters.
-std::string escapePath(const std::string& path) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            escaped.push_back(static_cast<char>(c));
-        } else {
-            escaped += {'%', digits[c >> 4], digits[c & 0x0F]};
-        }
-    }
-    return escaped;
-}
-
 void redirectToCleanPath(const httplib::Request& request, httplib::Response& response, const std::string& cleaned) {
-    std::string location = escapePath(cleaned);
+    std::string location = percentEncode(cleaned, "/");
     if (auto query = request.target.find('?'); query != std::string::npos) location += request.target.substr(query);
     response.status = 301;
     response.set_header("Location", location);
@@ -117,46 +105,15 @@ void dispatch(const LocalAPI& api, const httplib::Request& request, httplib::Res
             if (!exchangeLaunchSecret(exchange, api)) serveEmbedded(exchange);
         } else if (!(route->lockGate && requireUnlockedSecurity(exchange, api)) &&
                    !handleCommon(exchange, jsonRequired(route->jsonBody, request.method), api)) {
-            if (route->refreshesHeartbeat) touchHeartbeat(api.Heartbeat.get());
+            if (route->refreshesHeartbeat) refreshHeartbeat(api.Heartbeat.get());
             route->handler(exchange, api);
         }
     }
     exchange.drainBody();
 }
 
-// One thread per connection, so idle keep-alive connections of the browser can never hold back a
-// new request. Shared state outlives the queue, which httplib deletes right after shutdown().
-class ConnectionThreads final : public httplib::TaskQueue {
-public:
-    void enqueue(std::function<void()> task) override {
-        {
-            std::lock_guard lock(state_->mutex);
-            ++state_->active;
-        }
-        std::thread([state = state_, task = std::move(task)] {
-            task();
-            std::lock_guard lock(state->mutex);
-            --state->active;
-            state->idle.notify_all();
-        }).detach();
-    }
-
-    void shutdown() override {
-        std::unique_lock lock(state_->mutex);
-        state_->idle.wait(lock, [this] { return state_->active == 0; });
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable idle;
-        std::size_t active = 0;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
 struct ServerRun {
-    httplib::Server server;
+    LoopbackServer server;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
@@ -193,6 +150,12 @@ Result<std::pair<std::string, int>> splitListenAddress(const std::string& addres
     } catch (...) {
         return fail("listen " + address + ": invalid port");
     }
+}
+
+// The listener is never left open after a failed start.
+std::unexpected<Error> failAfterBind(LoopbackServer& server, std::unexpected<Error> failure) {
+    server.closeUnservedListener();
+    return failure;
 }
 
 } // namespace
@@ -295,11 +258,11 @@ Result<RunningServer> startServerAt(const std::filesystem::path& dataFolder, con
     if (port <= 0) return fail("listen tcp " + listenAddress + ": bind failed");
 
     auto token = newSessionToken();
-    if (!token) return fail("не удалось защитить локальный API: %w", token.error());
+    if (!token) return failAfterBind(server, fail("не удалось защитить локальный API: %w", token.error()));
     auto launchSecret = newSessionToken();
-    if (!launchSecret) return fail("launch authentication: %w", launchSecret.error());
+    if (!launchSecret) return failAfterBind(server, fail("launch authentication: %w", launchSecret.error()));
     auto security = newSecurityManager(dataFolder / "Data");
-    if (!security) return fail("security initialization: %w", security.error());
+    if (!security) return failAfterBind(server, fail("security initialization: %w", security.error()));
 
     auto api = std::make_shared<LocalAPI>();
     api->Host = address->first + ":" + std::to_string(port);
@@ -315,13 +278,9 @@ Result<RunningServer> startServerAt(const std::filesystem::path& dataFolder, con
     startPendingFeedbackRetry(dataFolder / "Feedback");
     registerRoutes(server, api);
     server.set_default_headers(securityHeaders());
-    // Only the request headers are timed; bodies, answers and idle keep-alive connections are not.
-    server.set_read_timeout(5, 0);
-    server.set_write_timeout(3600, 0);
-    server.set_keep_alive_timeout(24 * 3600);
+    // Time limits and threads are the connection loop's (connection_loop.h).
     server.set_keep_alive_max_count(1'000'000);
     server.set_payload_max_length(kStateBodyLimit * 2);
-    server.new_task_queue = [] { return new ConnectionThreads(); };
 
     std::thread([run] {
         run->server.listen_after_bind();

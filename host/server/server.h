@@ -13,7 +13,8 @@
 
 namespace quorvel {
 
-// Closes the listener and every open connection at once; safe to call more than once.
+// Closes the listener and every idle connection at once, lets requests in progress finish, and
+// returns when serving has ended (at most about two seconds); safe to call more than once.
 using StopOperation = std::function<void()>;
 
 struct RunningServer {
@@ -22,7 +23,8 @@ struct RunningServer {
 };
 
 // Creates Data and Backups, listens on `listenAddress` ("127.0.0.1:0" picks a free port), makes
-// the run's token and launch secret, opens the PIN lock and serves in the background.
+// the run's token and launch secret, opens the PIN lock and serves in the background (connections
+// as in connection_loop.h). A start that fails after listening closes the listener again.
 [[nodiscard]] Result<RunningServer> startServerAt(const std::filesystem::path& dataFolder,
                                                   const std::string& listenAddress);
 

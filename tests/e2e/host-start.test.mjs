@@ -2,7 +2,7 @@
 // in one log line and one error box. Error boxes are caught by a stand-in "zenity" on PATH.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { makeHome, spawnHost, startHost, startupLog, dataFolderOf } from './lib/host.mjs';
 
@@ -34,6 +34,16 @@ test('a first start serves health and the page on 127.0.0.1 from a fresh data fo
     const html = await page.text();
     assert.ok(html.includes('id="app"') && html.includes('<title>Quorvel — 1.0.4</title>'));
 
+    assert.ok(html.includes('<meta name="google" content="notranslate">'), 'the browser offers no machine translation');
+
+    // The data folder is the user's alone, as a per-user profile folder is on Windows.
+    const modeOf = (file) => statSync(file).mode & 0o777;
+    for (const folder of ['', 'Data', 'Backups', 'Logs', 'Feedback']) {
+      const full = path.join(dataFolderOf(run.home), folder);
+      if (folder !== 'Feedback' || existsSync(full)) assert.equal(modeOf(full), 0o700, `${folder || 'data folder'} is 0700`);
+    }
+    assert.equal(modeOf(path.join(dataFolderOf(run.home), 'Logs', 'startup.log')), 0o600);
+
     const bridge = await fetch(`${run.baseURL}/bridge.js`);
     assert.equal(bridge.status, 403, 'no bridge script without the launch cookie');
     assert.doesNotMatch(log, /launch_token=[^&\s]/, 'the launch secret never reaches the log');
@@ -61,7 +71,27 @@ test('LOCALAPPDATA, when set, holds the data folder', async () => {
   }
 });
 
-test('start failures end with one error box and exit code 0', async (t) => {
+test('an existing data folder open to other accounts is narrowed at start', async () => {
+  const home = makeHome();
+  const data = dataFolderOf(home);
+  for (const folder of ['Data', 'Backups', 'Logs']) mkdirSync(path.join(data, folder), { recursive: true, mode: 0o755 });
+  chmodSync(data, 0o755);
+  writeFileSync(path.join(data, 'Logs', 'startup.log'), '', { mode: 0o644 });
+  writeFileSync(path.join(data, 'Backups', 'backup-2026-01-01.json'), '{}', { mode: 0o644 });
+  const run = await startHost({ home });
+  try {
+    const modeOf = (file) => statSync(path.join(data, file)).mode & 0o777;
+    assert.deepEqual(['', 'Data', 'Backups', 'Logs'].map(modeOf), [0o700, 0o700, 0o700, 0o700]);
+    assert.equal(modeOf('Logs/startup.log'), 0o600);
+    assert.equal(modeOf('Backups/backup-2026-01-01.json'), 0o600);
+  } finally {
+    await run.cleanup();
+  }
+});
+
+// On Linux a failed start also says why on standard error and ends with a non-zero status, so a
+// start from a terminal (make run) never looks like success.
+test('start failures end with one error box, one line on standard error and exit code 1', async (t) => {
   const cases = [
     {
       name: 'no LOCALAPPDATA and no HOME',
@@ -86,8 +116,14 @@ test('start failures end with one error box and exit code 0', async (t) => {
       try {
         const dialogs = fakeDialogs(home);
         const run = spawnHost({ home, env: { ...dialogs.env, ...c.prepare(home) } });
+        let stderr = '';
+        run.child.stderr.on('data', (chunk) => { stderr += chunk; });
         const { code } = await run.exited;
-        assert.equal(code, 0);
+        assert.equal(code, 1);
+        const lines = stderr.split('\n').filter(Boolean);
+        assert.equal(lines.length, 1, stderr);
+        assert.ok(lines[0].startsWith(`quorvel: ${c.logLine ?? c.box}`), stderr);
+        assert.ok(lines[0].endsWith('(no display: DISPLAY and WAYLAND_DISPLAY are not set, so no window can open)'), stderr);
         const boxes = dialogs.boxes();
         assert.ok(boxes.includes('--title=Quorvel'), boxes);
         assert.ok(boxes.includes(`--text=${c.box}`), boxes);

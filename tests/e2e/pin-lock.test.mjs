@@ -40,7 +40,7 @@ test('a foreign or edited security.dat stops the start and stays where it is', a
         const dialogs = fakeDialogs(home);
         const run = spawnHost({ home, env: dialogs.env });
         const { code } = await run.exited;
-        assert.equal(code, 0);
+        assert.equal(code, 1, 'a failed start ends with a non-zero status on Linux');
         const lines = startupLog(home).split('\n').filter((line) => line.includes('security initialization'));
         assert.equal(lines.length, 1, startupLog(home));
         assert.match(lines[0], / server start failed: security initialization: security settings are damaged$/);

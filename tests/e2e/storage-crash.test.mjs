@@ -10,7 +10,7 @@ import { chmodSync, existsSync, readFileSync, readdirSync, rmSync, writeFileSync
 import { setTimeout as sleep } from 'node:timers/promises';
 import path from 'node:path';
 import http from 'node:http';
-import { dataFolderOf, makeHome, startHost } from './lib/host.mjs';
+import { dataFolderOf, launchAddressOf, makeHome, startHost } from './lib/host.mjs';
 
 const kills = Number(process.env.QUORVEL_CRASH_KILLS || 220);
 
@@ -50,7 +50,7 @@ async function tokenOf(home) {
     if (Date.now() > deadline) throw new Error('the host started no browser');
     await sleep(5);
   }
-  const address = new URL(readFileSync(file, 'utf8'));
+  const address = launchAddressOf(readFileSync(file, 'utf8'));
   const launch = await fetch(address, { redirect: 'manual' });
   const cookie = (launch.headers.get('set-cookie') || '').split(';')[0];
   const bridge = await (await fetch(`${address.origin}/bridge.js`, { headers: { Cookie: cookie } })).text();

@@ -37,6 +37,47 @@ test('the window is confirmed by the page and its API requests carry the token',
   }
 });
 
+// Any local account can read /proc/<pid>/cmdline; the launch secret must be in no process's arguments.
+test('the launch secret is in no process arguments, and the launch still confirms the window', async () => {
+  const app = await startApp();
+  try {
+    assert.match(app.log(), /UI heartbeat confirmed via .*\n.* UI window confirmed\n/);
+    const launchPage = readFileSync(path.join(app.profile, 'launch.html'), 'utf8');
+    const secret = /launch_token=([0-9a-f]{64})/.exec(launchPage)?.[1];
+    assert.ok(secret, launchPage);
+    assert.deepEqual(processesUsing(secret), [], 'a process argument holds the launch secret');
+    assert.ok(processesUsing(app.profile).some(({ command }) => command.includes(`--app=file://${app.profile}/launch.html`)));
+    assert.equal(new URL(app.page.url()).origin, app.baseURL, 'the page forwarded to the host');
+  } finally {
+    await app.cleanup();
+  }
+});
+
+// The leaving page sends its last save with its closing notice; the save must not cancel the notice.
+test('closing the window right after a change ends the host within 3 s', async () => {
+  const app = await startApp();
+  try {
+    await app.page.waitForFunction(() => window.state && typeof saveNow === 'function', null, { timeout: 15000 });
+    await app.page.evaluate(async () => {
+      state.habits.push({ id: uniqueId('habit'), title: 'Последняя', category: 'Проверка', weight: 3, color: 'lagoon', startDate: todayKey(), createdAt: new Date().toISOString(), active: true });
+      await saveCriticalV499('task-add');
+    });
+    const leavingSave = app.page.waitForRequest((request) => request.url().includes('/api/state') && request.method() === 'POST', { timeout: 5000 }).catch(() => null);
+    await app.page.evaluate(() => {
+      setCheck(todayKey(), state.habits[0].id, true);
+      saveNow('task-check');  // debounced: the window closes before it fires
+    });
+    await sleep(1100);  // the closing notice is armed one second after the page was shown
+    await app.page.close({ runBeforeUnload: true });
+    assert.ok(await leavingSave, 'the page sent its last save while leaving');
+    const result = await exitsWithin(app, 3000);
+    assert.ok(result, `the host outlived its window:\n${app.log()}`);
+    assert.match(app.log(), /client lifecycle ended\n$/);
+  } finally {
+    await app.cleanup();
+  }
+});
+
 test('a reload does not end the host; closing the window does, within 3 s, leaving nothing behind', async () => {
   const app = await startApp();
   try {
@@ -94,7 +135,7 @@ test('the stand-in browser gives API tests a confirmed window and a token', asyn
   }
 });
 
-test('no browser at all: one error box naming the startup log, exit code 0', async () => {
+test('no browser at all: one error box naming the startup log, the log line on standard error, exit code 1', async () => {
   const home = makeHome();
   try {
     const bin = path.join(home, 'bin');
@@ -103,9 +144,12 @@ test('no browser at all: one error box naming the startup log, exit code 0', asy
     chmodSync(path.join(bin, 'zenity'), 0o755);
     const boxFile = path.join(home, 'boxes.txt');
     const run = spawnHost({ home, env: { PATH: bin, QV_BOX_FILE: boxFile, QUORVEL_BROWSER: undefined } });
+    let stderr = '';
+    run.child.stderr.on('data', (chunk) => { stderr += chunk; });
     const result = await exitsWithin(run, 10000);
     assert.ok(result);
-    assert.equal(result.code, 0);
+    assert.equal(result.code, 1);
+    assert.match(stderr, /^quorvel: window launch failed: не найден Microsoft Edge или Google Chrome \(no display: [^\n]+\)\n$/);
     const logFile = path.join(dataFolderOf(home), 'Logs', 'startup.log');
     const boxes = readFileSync(boxFile, 'utf8');
     assert.ok(boxes.includes('--title=Quorvel'));

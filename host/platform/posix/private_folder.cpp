@@ -1,6 +1,7 @@
 #include "../private_folder.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +29,32 @@ Status checkOwnFolder(const std::filesystem::path& path) {
     return {};
 }
 
+// Opened without following a link, so the mode changes on what was examined and nothing else.
+void restrictEntry(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return;
+    struct stat info {};
+    // The owner's own bits stay as they are (a read-only file stays read-only).
+    if (::fstat(descriptor, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0 &&
+        (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))) {
+        (void)::fchmod(descriptor, info.st_mode & 0700);
+    }
+    ::close(descriptor);
+}
+
 } // namespace
+
+void keepNewFilesPrivate() { ::umask(077); }
+
+void restrictToCurrentUser(const std::filesystem::path& folder) {
+    restrictEntry(folder);
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator entries(folder, std::filesystem::directory_options::skip_permission_denied, error);
+    for (const std::filesystem::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
+        if (!entries->is_symlink(error)) restrictEntry(entries->path());
+        error.clear();
+    }
+}
 
 std::filesystem::path userTemporaryFolder() {
     if (auto runtime = environmentVariable("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) return pathFromUtf8(*runtime);

@@ -21,4 +21,8 @@ Status createNewPrivateFolder(const std::filesystem::path& path) {
     return std::unexpected(Error("mkdir " + pathToUtf8(path), error));
 }
 
+void keepNewFilesPrivate() {}
+
+void restrictToCurrentUser(const std::filesystem::path&) {}
+
 } // namespace quorvel::platform

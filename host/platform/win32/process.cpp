@@ -67,15 +67,6 @@ Result<PROCESS_INFORMATION> spawn(const ProcessOptions& options) {
     return info;
 }
 
-// The system folder's copy of a program, so a file of the same name in the current folder or on
-// PATH can never stand in for it.
-std::filesystem::path systemProgram(const wchar_t* name) {
-    wchar_t folder[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return name;
-    return std::filesystem::path(std::wstring(folder, length)) / name;
-}
-
 } // namespace
 
 std::optional<std::filesystem::path> findOnPath(const std::string& name) {
@@ -138,8 +129,10 @@ Status startDetached(const ProcessOptions& options) {
 
 void terminateProcessTree(long processId) {
     if (processId < 1) return;
+    auto taskkill = win32::systemProgram(win32::ProgramFolder::SystemFolder, L"taskkill.exe");
+    if (!taskkill) return;
     ProcessOptions options;
-    options.program = systemProgram(L"taskkill.exe");
+    options.program = *taskkill;
     options.arguments = {"/PID", std::to_string(processId), "/T", "/F"};
     options.hidden = true;
     (void)runAndWait(options);

@@ -37,4 +37,14 @@ Error systemError(std::string_view what, DWORD code) {
     return Error(std::string(what) + ": " + text);
 }
 
+Result<std::filesystem::path> systemProgram(ProgramFolder folder, const wchar_t* name) {
+    wchar_t path[MAX_PATH] = {};
+    // GetSystemWindowsDirectoryW: the shared Windows folder even in a per-user terminal session.
+    const UINT length = folder == ProgramFolder::SystemFolder ? ::GetSystemDirectoryW(path, MAX_PATH)
+                                                             : ::GetSystemWindowsDirectoryW(path, MAX_PATH);
+    if (length == 0) return std::unexpected(lastError("system folder"));
+    if (length >= MAX_PATH) return fail("system folder: path too long");
+    return std::filesystem::path(std::wstring(path, length)) / name;
+}
+
 } // namespace quorvel::platform::win32

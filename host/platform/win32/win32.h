@@ -14,6 +14,7 @@
 #endif
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,12 @@ template <typename Function>
     if (module == nullptr) return nullptr;
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
+
+// A program of the system: `SystemFolder` is System32 (taskkill.exe), `WindowsFolder` the Windows
+// folder itself (explorer.exe). Always a full path, so a file of the same name in the current folder
+// or on PATH can never stand in for it.
+enum class ProgramFolder { SystemFolder, WindowsFolder };
+[[nodiscard]] Result<std::filesystem::path> systemProgram(ProgramFolder folder, const wchar_t* name);
 
 // Owns a kernel HANDLE (either INVALID_HANDLE_VALUE or nullptr means none).
 class ScopedHandle {

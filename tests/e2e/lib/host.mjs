@@ -10,7 +10,7 @@
 //                for tests of the client in its real window. Returns { home, child, exited, baseURL,
 //                browser, page, profile, log(), stop(), cleanup() }.
 // Lower-level helpers: makeHome, dataFolderOf, runtimeFolderOf, windowSessionsOf, startupLog,
-// waitForLog, spawnHost, request, chromiumArguments, processesUsing.
+// waitForLog, spawnHost, request, chromiumArguments, processesUsing, launchAddressOf.
 import { spawn } from 'node:child_process';
 import http from 'node:http';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, mkdtempSync } from 'node:fs';
@@ -66,6 +66,15 @@ export async function waitForLog(home, predicate, timeoutMs = 10000, child = nul
     if (Date.now() > deadline) throw new Error(`startup log did not reach the expected state:\n${log}`);
     await sleep(25);
   }
+}
+
+// The launch address behind the browser's --app= value: on Linux the host hands over a private
+// page (file://…/launch.html) that forwards to it, so the secret is in no process's arguments.
+export function launchAddressOf(app) {
+  const opened = new URL(app);
+  if (opened.protocol !== 'file:') return opened;
+  const page = readFileSync(fileURLToPath(opened), 'utf8');
+  return new URL(JSON.parse(/location\.replace\(("[^"]*")\)/.exec(page)[1]));
 }
 
 // Chromium's switches for a test run: headless (unless told otherwise), no sandbox (tests run as

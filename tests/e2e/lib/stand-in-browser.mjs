@@ -1,14 +1,15 @@
 #!/usr/bin/env node
 // A stand-in for the browser, for end-to-end tests that need the host's API but no page. The host
 // starts it like a browser (QUORVEL_BROWSER); it does what the page does first: opens the --app
-// address, trades the launch secret for the session cookie, loads /bridge.js (the host's first
-// sign of life) and takes the API token from it. It writes {baseURL, token, cookie, pid} as JSON to
+// address (following the private launch page on Linux), trades the launch secret for the session
+// cookie, loads /bridge.js (the host's first sign of life) and takes the API token from it. It writes {baseURL, token, cookie, pid} as JSON to
 // $QUORVEL_STAND_IN_REPORT, then waits until it is ended or the host that started it is gone.
-import { writeFileSync, renameSync } from 'node:fs';
+import { renameSync, writeFileSync } from 'node:fs';
+import { launchAddressOf } from './host.mjs';
 
 const app = process.argv.find((argument) => argument.startsWith('--app='))?.slice('--app='.length);
 if (!app) process.exit(2);
-const address = new URL(app);
+const address = launchAddressOf(app);
 const baseURL = address.origin;
 const parent = process.ppid;
 

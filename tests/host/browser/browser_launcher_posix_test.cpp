@@ -3,6 +3,8 @@
 // heartbeat record once a recording browser has started. Limits are shrunk to a few hundred ms.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -155,22 +157,34 @@ TEST_F(Launcher, StartsTheBrowserWithExtraArgumentsFirstThenTheAppWindowSwitches
     ASSERT_TRUE(session) << session.error().message();
 
     const auto arguments = lines(readFile(scratch_.path() / "chromium.args"));
-    ASSERT_EQ(arguments.size(), 13u);
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(arguments.size(), root ? 14u : 13u);
     EXPECT_EQ(arguments[0], "--one");
     EXPECT_EQ(arguments[1], "--two=2");
-    const std::string app = "--app=" + std::string(kLaunch) + "&launch=";
-    ASSERT_TRUE(arguments[2].starts_with(app)) << arguments[2];
-    EXPECT_EQ(arguments[2].substr(app.size()).find_first_not_of("0123456789"), std::string::npos);
+    // Any local account reads process arguments: the window opens a private page that forwards to
+    // the launch address, and the secret is in no argument.
     const auto profile = (*session)->profile();
+    const auto launchPage = profile / "launch.html";
+    EXPECT_EQ(arguments[2], "--app=file://" + launchPage.string());
+    EXPECT_EQ(fs::status(launchPage).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string page = readFile(launchPage);
+    const std::string forward = "location.replace(\"" + std::string(kLaunch) + "&launch=";
+    const auto at = page.find(forward);
+    ASSERT_NE(at, std::string::npos) << page;
+    EXPECT_EQ(page.find_first_not_of("0123456789", at + forward.size()), page.find("\");", at)) << page;
+    for (const auto& argument : arguments) EXPECT_EQ(argument.find("0123abcdsecret"), std::string::npos) << argument;
     EXPECT_EQ(arguments[3], "--user-data-dir=" + profile.string());
     EXPECT_EQ(profile.parent_path(), sessions());
     EXPECT_TRUE(profile.filename().string().starts_with("run-0-"));
     EXPECT_EQ(fs::status(profile).permissions() & fs::perms::all, fs::perms::owner_all) << "the profile holds the session cookie";
-    const std::vector<std::string> fixed(arguments.begin() + 4, arguments.end());
+    const std::vector<std::string> fixed(arguments.begin() + 4, arguments.begin() + 13);
     EXPECT_EQ(fixed, (std::vector<std::string>{"--window-size=1280,900", "--window-position=70,35", "--no-first-run",
                                                "--no-default-browser-check", "--disable-session-crashed-bubble",
                                                "--disable-background-mode", "--disable-extensions", "--disable-sync",
                                                "--disable-features=TranslateUI"}));
+    // Chromium refuses to start as root without it: the first run as root would open no window.
+    if (root) EXPECT_EQ(arguments[13], "--no-sandbox");
+    EXPECT_EQ(log().find("browser argument added: --no-sandbox (") != std::string::npos, root);
 
     const long pid = (*session)->processId();
     ASSERT_TRUE(isAlive(pid));

@@ -99,12 +99,34 @@ TEST_F(LifecycleRoutes, AnswerAndRecordAsTheRouteTableSays) {
     }
 }
 
-TEST_F(LifecycleRoutes, AHeartbeatCancelsAPendingClosingNotice) {
+// Only the page's own reports of being shown cancel a closing notice; the requests a leaving page
+// sends with it (its last save above all) refresh `last` but leave the notice standing.
+TEST_F(LifecycleRoutes, OnlyHeartbeatAndBridgeCancelAPendingClosingNotice) {
+    struct Case {
+        RouteCase request;
+        bool cancels;
+    };
+    const Case cases[] = {
+        {{"heartbeat", "POST", "/api/heartbeat", true, "", 200, Effect::Touched}, true},
+        {{"bridge script of a reloaded page", "GET", "/bridge.js", true, nullptr, 200, Effect::Touched}, true},
+        {{"last save", "POST", "/api/state", true, "application/json", 0, Effect::Touched}, false},
+        {{"state read", "GET", "/api/state", true, nullptr, 200, Effect::Touched}, false},
+        {{"backups", "GET", "/api/backups", true, nullptr, 200, Effect::Touched}, false},
+        {{"PIN state", "GET", "/api/pin", true, nullptr, 200, Effect::Touched}, false},
+    };
     auto& record = *server_.api->Heartbeat;
-    ASSERT_EQ(send({"", "POST", "/api/window-closing", true, "application/json", 200, Effect::Closing})->status, 200);
-    ASSERT_TRUE(record.Snapshot().closingAt);
-    ASSERT_EQ(send({"", "POST", "/api/heartbeat", true, "", 200, Effect::Touched})->status, 200);
-    EXPECT_FALSE(record.Snapshot().closingAt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.name);
+        record.Reset();
+        ASSERT_EQ(send({"", "POST", "/api/window-closing", true, "application/json", 200, Effect::Closing})->status, 200);
+        const auto closing = record.Snapshot();
+        ASSERT_TRUE(closing.closingAt);
+        auto answer = send(c.request);
+        ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+        const auto after = record.Snapshot();
+        EXPECT_EQ(!after.closingAt.has_value(), c.cancels);
+        ASSERT_TRUE(after.last) << "every one of them is a sign of life";
+    }
 }
 
 } // namespace
