@@ -22,7 +22,7 @@ const REPORT = {
 
 // A fresh data folder opens the first-run guide; these tests pass it step by step.
 async function openApp(env) {
-  const app = await startApp({ env });
+  const app = await startApp({ env, firstRunGuide: true });
   try {
     await app.page.waitForSelector('.onboarding-v140', { timeout: 20000 });
     for (let step = 0; step < 3; step += 1) await app.page.click('[data-onboarding-skip]');
@@ -103,7 +103,7 @@ test('a report queued while the service is down is delivered at the next start',
   await down.close();
   const home = makeHome();
   try {
-    const app = await startApp({ home, env: { QUORVEL_FEEDBACK_URL: down.address } });
+    const app = await startApp({ home, env: { QUORVEL_FEEDBACK_URL: down.address }, firstRunGuide: true });
     let ticket;
     try {
       await app.page.waitForSelector('.onboarding-v140', { timeout: 20000 });

@@ -40,7 +40,7 @@ function events(home) {
 test('a fresh start: the guide creates group, tasks and goal, logs its events and does not come back at the next start', async () => {
   const home = makeHome();
   try {
-    const app = await startApp({ home });
+    const app = await startApp({ home, firstRunGuide: true });
     try {
       const { page } = app;
       await page.waitForSelector('.onboarding-v140 #onboardingGroupV140', { timeout: 20000 });
@@ -79,7 +79,7 @@ test('a fresh start: the guide creates group, tasks and goal, logs its events an
       await app.stop();
     }
     // The next start opens straight into the app.
-    const again = await startApp({ home });
+    const again = await startApp({ home, firstRunGuide: true });
     try {
       await again.page.waitForFunction(() => window.state && window.quorvelGrowthV140, null, { timeout: 20000 });
       await sleep(1500);
@@ -93,7 +93,7 @@ test('a fresh start: the guide creates group, tasks and goal, logs its events an
 });
 
 test('skipping every step stores only the done flag', async () => {
-  const app = await startApp();
+  const app = await startApp({ firstRunGuide: true });
   try {
     const { page } = app;
     await page.waitForSelector('.onboarding-v140', { timeout: 20000 });
@@ -122,7 +122,7 @@ test('a PIN-locked start shows the lock screen and no guide', async () => {
     } finally {
       await setup.stop();
     }
-    const app = await startApp({ home });
+    const app = await startApp({ home, firstRunGuide: true });
     try {
       await app.page.waitForFunction(() => window.__QUORVEL_SECURITY_LOCKED === true && document.readyState === 'complete', null, { timeout: 20000 });
       await sleep(1500);

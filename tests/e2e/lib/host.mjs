@@ -209,7 +209,23 @@ async function waitFor(what, probe, timeoutMs) {
 // shows a real window (give `env.DISPLAY`). Waits for "UI window confirmed" and for the page.
 // On a busy two-core machine a cold Chromium can take most of the host's 20 s limit; the waits
 // here are generous so that only a real failure fails a test.
-export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 40000 } = {}) {
+// A fresh data folder opens the first-run guide over the page. Tests of other views mark it done in
+// the page (it is saved with their next change) and take it away, so their clicks reach the view;
+// the guide's own tests ask for it with { firstRunGuide: true }. A locked page has no document.
+async function passFirstRunGuide(page) {
+  const ready = await page.waitForFunction(() => window.state && window.state.settings, null, { timeout: 20000 })
+    .then(() => true, () => false);
+  if (!ready) return;
+  await page.evaluate(() => {
+    state.settings.onboardingV140Done = true;
+    const guide = document.querySelector('.onboarding-v140');
+    if (!guide) return;
+    guide.remove();
+    document.getElementById('app')?.removeAttribute('inert');
+  });
+}
+
+export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 40000, firstRunGuide = false } = {}) {
   const { chromium } = await import('playwright-core');
   const confirmedBefore = countOf(startupLog(home), 'UI window confirmed');
   const run = spawnHost({
@@ -237,6 +253,7 @@ export async function startApp({ home = makeHome(), env = {}, headless = true, t
     app.browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: 30000 });
     app.page = await waitFor('the page', () => app.browser.contexts().flatMap((c) => c.pages())
       .find((page) => page.url().startsWith(app.baseURL)), 30000);
+    if (!firstRunGuide) await passFirstRunGuide(app.page);
     return app;
   } catch (error) {
     await app.cleanup();
