@@ -370,6 +370,9 @@ describe('the view, its dialogs and changes', () => {
   test('opening finance for the first time is not a change; a budget with a tab switch is', async () => {
     const w = page.window;
     w.state = w.JSON.parse(JSON.stringify(smallDocument()));
+    // A document swapped in under the page starts a history of its own.
+    w.takeHistoryBaseline();
+    w.historyV499.undoStack = [];
     w.view = 'today';
     w.render();
     await settle(page, w.saveImmediately('test-base'));
