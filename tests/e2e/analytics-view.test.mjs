@@ -5,14 +5,14 @@
 // folder) and an axe-core check of the view at both sizes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { makeHome, startApp } from './lib/host.mjs';
+import { seriousAxeFindings } from './lib/axe.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const axePath = path.join(root, 'node_modules', 'axe-core', 'axe.min.js');
 const shots = process.env.QUORVEL_SCREENSHOTS || path.join(tmpdir(), 'quorvel-analytics-screens');
 
 let app;
@@ -28,17 +28,6 @@ after(async () => {
   if (app) await app.stop();
   rmSync(home, { recursive: true, force: true });
 });
-
-// Serious and critical axe findings inside the view, as "rule: target" lines. The page's content
-// security policy refuses inline scripts, so axe-core goes in by evaluation instead of a script tag.
-async function axeFindings(page) {
-  if (!(await page.evaluate(() => !!window.axe))) await page.evaluate(readFileSync(axePath, 'utf8'));
-  return page.evaluate(async () => {
-    const result = await window.axe.run({ include: [['#view']] }, { resultTypes: ['violations'] });
-    return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')}`));
-  });
-}
 
 // Eight tasks in three groups over 60 days, one with markup in its title and group; saved through
 // the page's own save (the tasks page is built elsewhere).
@@ -131,7 +120,7 @@ test('the analytics view end to end', async () => {
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `no horizontal overflow at ${size.width} px (${overflow})`);
     await page.screenshot({ path: path.join(shots, `analytics-${size.width}x${size.height}.png`), fullPage: true });
-    assert.deepEqual(await axeFindings(page), [], `axe at ${size.width} px`);
+    assert.deepEqual(await seriousAxeFindings(page, { include: '#view' }), [], `axe at ${size.width} px`);
   }
   assert.deepEqual(errors, []);
 });

@@ -8,7 +8,8 @@ import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, startApp, startHost } from './lib/host.mjs';
-import { axeFindings, SCREEN_SIZES as SIZES, screenshotFolder as shots, startService } from './feedback-helpers.mjs';
+import { seriousAxeFindings } from './lib/axe.mjs';
+import { SCREEN_SIZES as SIZES, screenshotFolder as shots, startService } from './feedback-helpers.mjs';
 
 
 const REPORT = {
@@ -73,7 +74,7 @@ test('a delivered report: ticket, count, Escape keeps the draft, axe and screens
     for (const size of SIZES) {
       await page.setViewportSize(size);
       await sleep(200);
-      assert.deepEqual(await axeFindings(page, '#feedbackDialogV1432'), [], `axe at ${size.width}`);
+      assert.deepEqual(await seriousAxeFindings(page, { include: '#feedbackDialogV1432' }), [], `axe at ${size.width}`);
       await page.screenshot({ path: path.join(shots, `feedback-form-${size.width}x${size.height}.png`) });
     }
     await page.keyboard.press('Escape');
@@ -90,7 +91,7 @@ test('a delivered report: ticket, count, Escape keeps the draft, axe and screens
     assert.equal(service.received[0].body.subject, REPORT.subject);
     await page.screenshot({ path: path.join(shots, `feedback-done-${SIZES[1].width}x${SIZES[1].height}.png`) });
     await page.setViewportSize(SIZES[0]);
-    assert.deepEqual(await axeFindings(page, '#feedbackDialogV1432'), [], 'axe on the confirmation');
+    assert.deepEqual(await seriousAxeFindings(page, { include: '#feedbackDialogV1432' }), [], 'axe on the confirmation');
   } finally {
     await app.cleanup();
     await service.close();

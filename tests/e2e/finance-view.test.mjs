@@ -6,15 +6,15 @@
 // printed, for looking at).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { makeHome, startApp } from './lib/host.mjs';
+import { assertNoSeriousAxeFindings } from './lib/axe.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const axePath = path.join(root, 'node_modules', 'axe-core', 'axe.min.js');
 const shots = path.join(tmpdir(), 'quorvel-finance-screens');
 const NBSP = '\u00a0';
 
@@ -64,18 +64,10 @@ const rowTitles = (page, scope = '#view') => page.$$eval(scope + ' .finance-row-
 
 // No serious or critical axe-core finding on the page as it is now.
 async function assertAccessible(page, what) {
-  // The page's policy refuses inline scripts (so addScriptTag); a DevTools evaluation is not one.
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(readFileSync(axePath, 'utf8'));
   // A notice caught fading in or out has colours of neither state.
   await page.waitForFunction(() => [...document.querySelectorAll('#toast, .undo-toast-v499')]
     .every((el) => ['0', '1'].includes(getComputedStyle(el).opacity)));
-  const findings = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { resultTypes: ['violations'] });
-    return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-      .map((v) => v.id + ': ' + v.nodes.slice(0, 4).map((n) => n.target.join(' ') + (v.id === 'color-contrast' && n.any[0] && n.any[0].data
-        ? ` (${n.any[0].data.fgColor} on ${n.any[0].data.bgColor}, ${n.any[0].data.contrastRatio})` : '')).join(', '));
-  });
-  assert.deepEqual(findings, [], what);
+  await assertNoSeriousAxeFindings(page, what);
 }
 async function screenshot(page, name) {
   mkdirSync(shots, { recursive: true });

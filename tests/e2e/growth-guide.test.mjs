@@ -8,7 +8,8 @@ import { existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, startApp, startHost } from './lib/host.mjs';
-import { axeFindings, SCREEN_SIZES as SIZES, screenshotFolder as shots } from './feedback-helpers.mjs';
+import { seriousAxeFindings } from './lib/axe.mjs';
+import { SCREEN_SIZES as SIZES, screenshotFolder as shots } from './feedback-helpers.mjs';
 
 
 async function checkAndShoot(page, name) {
@@ -16,7 +17,7 @@ async function checkAndShoot(page, name) {
   for (const size of SIZES) {
     await page.setViewportSize(size);
     await sleep(200);
-    assert.deepEqual(await axeFindings(page, '.onboarding-v140'), [], `axe on ${name} at ${size.width}`);
+    assert.deepEqual(await seriousAxeFindings(page, { include: '.onboarding-v140' }), [], `axe on ${name} at ${size.width}`);
     await page.screenshot({ path: path.join(shots, `guide-${name}-${size.width}x${size.height}.png`) });
   }
   await page.setViewportSize(SIZES[0]);
