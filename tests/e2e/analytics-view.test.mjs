@@ -8,11 +8,9 @@ import assert from 'node:assert/strict';
 import { mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { makeHome, startApp } from './lib/host.mjs';
 import { seriousAxeFindings } from './lib/axe.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const shots = process.env.QUORVEL_SCREENSHOTS || path.join(tmpdir(), 'quorvel-analytics-screens');
 
 let app;

@@ -9,12 +9,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { makeHome, startApp } from './lib/host.mjs';
 import { assertNoSeriousAxeFindings } from './lib/axe.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const shots = path.join(tmpdir(), 'quorvel-finance-screens');
 const NBSP = '\u00a0';
 
