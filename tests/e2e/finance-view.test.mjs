@@ -10,31 +10,13 @@ import { mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { makeHome, startApp } from './lib/host.mjs';
+import { makeHome } from './lib/host.mjs';
+import { hostState, openView } from './lib/views.mjs';
 import { assertNoSeriousAxeFindings } from './lib/axe.mjs';
 
 const shots = path.join(tmpdir(), 'quorvel-finance-screens');
 const NBSP = '\u00a0';
 
-async function openFinance(home) {
-  const app = await startApp({ home });
-  try {
-    await app.page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading'), null, { timeout: 20000 });
-    await app.page.setViewportSize({ width: 1280, height: 900 });
-    await app.page.click('#nav [data-view="work"]');
-    await app.page.waitForSelector('.finance-v127');
-    return app;
-  } catch (error) {
-    await app.stop();
-    throw error;
-  }
-}
-async function hostState(page) {
-  return page.evaluate(async () => {
-    const response = await fetch('/api/state', { cache: 'no-store' });
-    return response.ok ? (await response.json()).state : null;
-  });
-}
 // Waits until the host stores what `check` wants; returns the stored document.
 async function waitForHost(page, check, what) {
   let last = null;
@@ -75,7 +57,7 @@ async function screenshot(page, name) {
 
 test('finance in the real window: operations, plan, budgets, undo, CSV, privacy, restart', async () => {
   const home = makeHome();
-  let app = await openFinance(home);
+  let app = await openView(home, 'work', '.finance-v127', { width: 1280, height: 900 });
   try {
     let { page } = app;
     const today = await page.evaluate(() => todayKey());
@@ -223,7 +205,7 @@ test('finance in the real window: operations, plan, budgets, undo, CSV, privacy,
     // a restart keeps the operations, the tab and the period
     await waitForHost(page, (doc) => doc.settings.finance.period === 'all' && doc.money.length === 4, 'the last state');
     await app.stop();
-    app = await openFinance(home);
+    app = await openView(home, 'work', '.finance-v127', { width: 1280, height: 900 });
     page = app.page;
     assert.equal(await page.getAttribute('[data-fin-period="all"]', 'aria-pressed'), 'true');
     assert.equal(await page.getAttribute('[data-fin-tab="overview"]', 'aria-pressed'), 'true');

@@ -6,26 +6,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { rmSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { makeHome, startApp } from './lib/host.mjs';
+import { makeHome } from './lib/host.mjs';
+import { hostState, openView } from './lib/views.mjs';
 
-async function openGoals(home) {
-  const app = await startApp({ home });
-  try {
-    await app.page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading'), null, { timeout: 20000 });
-    await app.page.click('#nav [data-view="goals"]');
-    await app.page.waitForSelector('.goals-v420');
-    return app;
-  } catch (error) {
-    await app.stop();
-    throw error;
-  }
-}
-async function hostState(page) {
-  return page.evaluate(async () => {
-    const response = await fetch('/api/state', { cache: 'no-store' });
-    return response.ok ? (await response.json()).state : null;
-  });
-}
 // What the cards show, goal by goal.
 function screenGoals(page) {
   return page.$$eval('article.goal-card-v159', (cards) => cards.map((card) => ({
@@ -94,7 +77,7 @@ async function visibleFields(page) {
 
 test('goals of every kind through the dialog, a step ticked per click, a goal deleted', async () => {
   const home = makeHome();
-  const app = await openGoals(home);
+  const app = await openView(home, 'goals', '.goals-v420');
   try {
     const { page } = app;
     assert.equal(await addTasks(page), true);
@@ -170,7 +153,7 @@ test('goals of every kind through the dialog, a step ticked per click, a goal de
 
 test('keyboard only: goals through the dialog, a step ticked by Space and by Enter, Escape cancels', async () => {
   const home = makeHome();
-  const app = await openGoals(home);
+  const app = await openView(home, 'goals', '.goals-v420');
   try {
     const { page } = app;
     const active = () => page.evaluate(() => {

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, startApp, startHost } from './lib/host.mjs';
 import { seriousAxeFindings } from './lib/axe.mjs';
+import { hostState } from './lib/views.mjs';
 import { SCREEN_SIZES as SIZES, screenshotFolder as shots } from './feedback-helpers.mjs';
 
 
@@ -21,9 +22,6 @@ async function checkAndShoot(page, name) {
     await page.screenshot({ path: path.join(shots, `guide-${name}-${size.width}x${size.height}.png`) });
   }
   await page.setViewportSize(SIZES[0]);
-}
-async function hostState(page) {
-  return page.evaluate(async () => (await (await fetch('/api/state', { cache: 'no-store' })).json()).state);
 }
 async function waitForHost(page, predicate, what) {
   for (let attempt = 0; attempt < 100; attempt += 1) {
