@@ -211,11 +211,16 @@ async function waitFor(what, probe, timeoutMs) {
 // here are generous so that only a real failure fails a test.
 // A fresh data folder opens the first-run guide over the page. Tests of other views mark it done in
 // the page (it is saved with their next change) and take it away, so their clicks reach the view;
-// the guide's own tests ask for it with { firstRunGuide: true }. A locked page has no document.
+// the guide's own tests ask for it with { firstRunGuide: true }. The guide looks for a document
+// every 200 ms, and the document it finds first may still be replaced by the copy the client
+// chooses, so the flag is set once the client has drawn and the guide's look has been taken.
+// A locked page has no document and no guide.
 async function passFirstRunGuide(page) {
-  const ready = await page.waitForFunction(() => window.state && window.state.settings, null, { timeout: 20000 })
+  const drawn = await page.waitForFunction(() => document.querySelector('.pin-lock-v128')
+    || (window.state && window.state.settings && !document.querySelector('#app.loading')), null, { timeout: 20000 })
     .then(() => true, () => false);
-  if (!ready) return;
+  if (!drawn || await page.$('.pin-lock-v128')) return;
+  await sleep(600);
   await page.evaluate(() => {
     state.settings.onboardingV140Done = true;
     const guide = document.querySelector('.onboarding-v140');
