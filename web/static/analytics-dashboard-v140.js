@@ -527,10 +527,20 @@
     writeStored(PERIOD_KEY, String(days));
     rerender('[data-analytics-period="' + days + '"]');
   }
+  // A page of the task table changes nothing the model was built from, so only that card's body is
+  // drawn again, from the model of the last render.
+  function redrawTaskPage(stay) {
+    var body = $('#analyticsBody-tasks');
+    if (!shownModel || !body || !body.isConnected) return rerender(stay);
+    body.innerHTML = tasksHtml(shownModel);
+    var target = $(stay);
+    if (target && !target.disabled) target.focus({ preventScroll: true });
+    return target;
+  }
   function movePage(step) {
     ui.page += step;
     var stay = '[data-analytics-page="' + step + '"]';
-    if (!rerender(stay) || $(stay).disabled) {
+    if (!redrawTaskPage(stay) || $(stay).disabled) {
       var other = $('[data-analytics-page="' + (-step) + '"]');
       if (other && !other.disabled) other.focus({ preventScroll: true });
     }
@@ -545,10 +555,12 @@
     else if (target.dataset.analyticsToggle !== undefined) toggleCard(target);
   }
 
+  var shownModel = null;
   function renderFullAnalytics() {
     var box = $('#view');
     if (!box || !state) return;
-    box.innerHTML = dashboardHtml(buildModel(ui.period));
+    shownModel = buildModel(ui.period);
+    box.innerHTML = dashboardHtml(shownModel);
     var root = $('.analytics-dashboard-v140', box);
     decorateCards(root);
     root.addEventListener('click', onDashboardClick);
