@@ -23,8 +23,9 @@ async function checkAndShoot(page, name) {
   }
   await page.setViewportSize(SIZES[0]);
 }
-async function waitForHost(page, predicate, what) {
-  for (let attempt = 0; attempt < 100; attempt += 1) {
+// A fresh document reaches the host with the client's first save, which a busy machine can delay.
+async function waitForHost(page, predicate, what, timeoutMs = 30000) {
+  for (const deadline = Date.now() + timeoutMs; Date.now() < deadline;) {
     const stored = await hostState(page);
     if (stored && predicate(stored)) return stored;
     await sleep(100);
