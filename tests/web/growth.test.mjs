@@ -4,7 +4,7 @@
 // About section and the product events it reports.
 import { test, describe, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument, plain, FakeApi } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain, FakeApi, settle } from './helpers/harness.mjs';
 
 class EventsApi extends FakeApi {
   answer(method, pathName, bodyText) {
@@ -199,4 +199,22 @@ test('a PIN-locked start shows no guide', async () => {
   } finally {
     page.close();
   }
+});
+
+describe('bookkeeping and the undo stack', () => {
+  test('finishing the guide on demand keeps an earlier deletion undoable, and the undo keeps the guide closed', async () => {
+    const page = await start({ ...smallDocument(), settings: { ...smallDocument().settings, onboardingV140Done: true } });
+    page.eval(`state.habits = state.habits.filter(function (h) { return h.id !== 'habit_b'; });`);
+    assert.equal(await settle(page, page.window.saveCriticalV499('task-delete')), true);
+    assert.equal(page.window.historyV499.undoStack.length, 1);
+    assert.equal(page.window.quorvelGrowthV140.openOnboarding(true), true);
+    press(page, 'skip'); press(page, 'skip'); press(page, 'skip');
+    await settleSaves(page);
+    assert.equal(page.window.historyV499.undoStack.length, 1, 'the done flag does not empty the undo stack');
+    assert.equal(await settle(page, page.window.undoLatestAction()), true);
+    assert.deepEqual(plain(page.state.habits.map((h) => h.id)), ['habit_a', 'habit_b', 'habit_c']);
+    assert.equal(page.state.settings.onboardingV140Done, true);
+    assert.equal(page.api.stored.settings.onboardingV140Done, true);
+    page.close();
+  });
 });

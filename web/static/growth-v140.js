@@ -80,19 +80,13 @@
     } catch (error) { /* the guide never breaks the page */ }
     return Promise.resolve(false);
   }
-  // The done flag is bookkeeping, not the user's data: its commit records no history entry and
-  // keeps the undo stack. The suppression is set right before this commit runs and cleared right
-  // after it, so it can never swallow another change.
-  function persistBookkeeping(reason) {
-    var engine = typeof saveEngineV499 !== 'undefined' ? saveEngineV499 : null;
-    var history = typeof historyV499 !== 'undefined' ? historyV499 : null;
-    if (!engine || !history || !engine.commitQueue || typeof engine.commitQueue.then !== 'function') return persist(reason);
-    var before = function () { history.suppressOnce = !!history.ready && typeof domainFingerprint === 'function' && domainFingerprint(state) !== history.fingerprint; };
-    engine.commitQueue = engine.commitQueue.then(before, before);
-    var saved = persist(reason);
-    var after = function () { history.suppressOnce = false; };
-    engine.commitQueue = engine.commitQueue.then(after, after);
-    return saved;
+  // The done flag and its time are bookkeeping, not the user's data: a commit that only sets them
+  // records no history entry and keeps the undo stack, and an undo never brings the guide back.
+  if (typeof registerViewOnlyPart === 'function') {
+    var keepCurrent = function (current) { return current; };
+    var noData = function () { return undefined; };
+    registerViewOnlyPart(['settings', 'onboardingV140Done'], noData, keepCurrent);
+    registerViewOnlyPart(['settings', 'onboardingCompletedAtV140'], noData, keepCurrent);
   }
 
   /* ---- markup ---- */
@@ -287,7 +281,7 @@
     var summary = { group_created: !!guide.groupCreated, tasks_added: guide.tasksAdded, goal_created: !!guide.goalId, steps_skipped: guide.skips };
     state.settings.onboardingV140Done = true;
     state.settings.onboardingCompletedAtV140 = new Date().toISOString();
-    persistBookkeeping('onboarding-complete');
+    persist('onboarding-complete');
     var root = overlay();
     if (root && root.parentNode) root.parentNode.removeChild(root);
     setPageInert(false);
