@@ -5,6 +5,9 @@
 //
 //   node bench/web/finance.bench.mjs [--rounds N] [--operations N]
 //
+// Lists longer than the first screenful draw the rest in batches right after the view (each batch
+// a task of its own): the figures are what the user waits for before the tab shows.
+//
 // The page talks to the loopback stand-in of the host (bench/web/standin-host.mjs), as the core
 // benchmark does without --host.
 import os from 'node:os';
@@ -74,7 +77,7 @@ try {
       }
       cfg.tab = 'operations';
       renderWork();
-      out.rows[period] = document.querySelectorAll('.finance-row-v127').length;
+      out.rows[period] = financeViewV127.operations.length;
       const queries = ['п', 'пр', 'про', 'прод', 'продукты', 'продукт', 'прод', 'про', 'пр', 'п', ''];
       out.keystroke[period] = time((i) => {
         const field = document.getElementById('financeSearchV127');
@@ -89,12 +92,32 @@ try {
     return out;
   }, ROUNDS);
 
+  // The rest of a long list (the whole time's operations): each batch is a task of its own, run
+  // here one after another with layout forced; the longest tells whether one blocks the page.
+  const batches = await page.evaluate(() => {
+    const cfg = financeConfigV127();
+    cfg.period = 'all'; cfg.tab = 'operations';
+    renderWork();
+    const times = [];
+    while (document.querySelector('[data-fin-later]')) {
+      clearTimeout(financeRowsLater.timer);
+      financeRowsLater.timer = null;
+      const t = performance.now();
+      drawFinanceRowsLater();
+      void document.getElementById('view').offsetHeight;
+      times.push(performance.now() - t);
+    }
+    cfg.period = 'month'; cfg.tab = 'overview'; renderWork();
+    return times;
+  });
+
   const load = os.loadavg().map((x) => x.toFixed(1)).join(' / ');
   console.log(`\n== Finance, ${r.operations} operations over 3 years (${r.rows.month} in this month, ${r.rows.all} in all); load average ${load} on ${os.cpus().length} cores`);
   for (const [tab, samples] of Object.entries(r.tabs)) report(`renderWork(), month, ${tab}`, summary(samples), { target: TARGET_RENDER_MS });
   report('search keystroke, month', summary(r.keystroke.month), { target: TARGET_KEYSTROKE_MS });
   for (const [tab, samples] of Object.entries(r.all)) report(`renderWork(), all time, ${tab}`, summary(samples));
   report('search keystroke, all time', summary(r.keystroke.all));
+  report(`later batch, all time (${batches.length} batches)`, summary(batches), { target: 50 });
 } finally {
   await close();
   await browser.close();

@@ -463,6 +463,25 @@ describe('the view, its dialogs and changes', () => {
     page.window.closeModal();
   });
 
+  test('long lists: the first rows come with the view, the rest right after, in order; a redraw drops what was to come', async () => {
+    const planned = Array.from({ length: 400 }, (_, i) => expense('p' + i, 1, { due: '2024-07-' + String(1 + (i % 28)).padStart(2, '0'), status: 'planned' }));
+    load(page, { money: planned }, { tab: 'plan' });
+    const expected = plain(page.window.sortMoneyByDate(page.window.state.money, true)).map((m) => m.title);
+    const upcoming = '.finance-plan-v127 > section:nth-child(2)';
+    assert.ok(rowTitles(page, upcoming).length < 400, 'not every row is drawn at once');
+    await page.tick(50);
+    assert.deepEqual(rowTitles(page, upcoming), expected);
+    assert.equal(page.$('[data-fin-later]'), null);
+    // A search typed while the rest of the list is still to come shows only its own rows.
+    load(page, { money: planned.map((m, i) => ({ ...m, status: 'completed', due: '2024-06-10', title: i % 2 ? 'чай ' + i : 'кофе ' + i })) }, { tab: 'operations', period: 'all' });
+    page.type('#financeSearchV127', 'кофе');
+    await page.tick(50);
+    const shown = rowTitles(page);
+    assert.equal(shown.length, 200);
+    assert.ok(shown.every((t) => t.startsWith('кофе')));
+    assert.equal(new Set(shown).size, 200, 'no row twice');
+  });
+
   test('user text is escaped and not translated; stored types are compared trimmed', () => {
     const w = load(page, { money: [{ id: 'x', type: 'Расход ', amount: 5, title: '<img src=x onerror=alert(1)>', category: '<b>c</b>', due: '2024-06-12', status: 'completed', note: '"n"' }] }, { tab: 'operations' });
     assert.equal(w.state.money[0].type, 'Расход');

@@ -327,9 +327,36 @@ function financeRowHtml(item) {
     '<button type="button" class="icon-btn" data-money-delete="' + id + '" title="Удалить" aria-label="Удалить">×</button>' +
     '</div></div>';
 }
+/* Long lists: the first rows are drawn with the view and the rest follow in batches right after,
+   each in a task of its own, so a tab with hundreds of operations appears at once and the page
+   keeps answering. A batch goes where its placeholder stands; a redraw drops the placeholders,
+   and with them whatever of the old list was still to come. */
+var FINANCE_FIRST_ROWS = 60;
+var FINANCE_ROW_BATCH = 150;
+var financeRowsLater = { next: 0, lists: {}, timer: null };
 function financeRowsHtml(items, emptyText) {
   if (!items.length) return '<div class="empty mini-empty">' + escapeHtml(emptyText) + '</div>';
-  return items.map(financeRowHtml).join('');
+  if (items.length <= FINANCE_FIRST_ROWS) return items.map(financeRowHtml).join('');
+  var key = String(++financeRowsLater.next);
+  financeRowsLater.lists[key] = items.slice(FINANCE_FIRST_ROWS);
+  return items.slice(0, FINANCE_FIRST_ROWS).map(financeRowHtml).join('') + '<div class="finance-rows-later-v127" data-fin-later="' + key + '" hidden></div>';
+}
+function scheduleFinanceRows() {
+  if (financeRowsLater.timer === null) financeRowsLater.timer = setTimeout(drawFinanceRowsLater, 0);
+}
+function drawFinanceRowsLater() {
+  financeRowsLater.timer = null;
+  var mark = document.querySelector('[data-fin-later]');
+  var lists = financeRowsLater.lists;
+  if (!mark) { financeRowsLater.lists = {}; return; }
+  var key = mark.getAttribute('data-fin-later');
+  var rest = lists[key] || [];
+  withPinnedPreferences(function () { mark.insertAdjacentHTML('beforebegin', rest.slice(0, FINANCE_ROW_BATCH).map(financeRowHtml).join('')); });
+  if (rest.length > FINANCE_ROW_BATCH) lists[key] = rest.slice(FINANCE_ROW_BATCH);
+  else { delete lists[key]; mark.parentNode.removeChild(mark); }
+  // Lists whose placeholder a redraw removed are forgotten.
+  Object.keys(lists).forEach(function (k) { if (!document.querySelector('[data-fin-later="' + k + '"]')) delete lists[k]; });
+  if (document.querySelector('[data-fin-later]')) scheduleFinanceRows();
 }
 // The operations panel's list under the search text and type filter.
 function filterOperations(items, query, type) {
@@ -481,6 +508,7 @@ function drawWork() {
     (empty ? '' : financeKpisHtml(financeSummaryV127(items), period)) + content + '</div>';
   renderFinanceRows();
   bindWork(box.firstChild);
+  scheduleFinanceRows();
 }
 function renderFinanceRows() { withPinnedPreferences(drawFinanceRows); }
 function drawFinanceRows() {
@@ -492,6 +520,7 @@ function drawFinanceRows() {
   var shown = filterOperations(base, query, kind);
   var filtered = asText(query).trim() !== '' || kind !== 'all';
   list.innerHTML = financeRowsHtml(shown, base.length && filtered ? 'Ничего не найдено.' : 'Здесь появятся доходы и расходы.');
+  scheduleFinanceRows();
 }
 function bindWork(root) {
   if (!root) return;
