@@ -131,6 +131,12 @@ describe('actions', () => {
     assert.equal(typed.defaultPrevented, false);
     assert.equal(page.window.view, 'today');
     assert.ok(modalOpen(page));
+    // With the help open over the dialog, Ctrl+Enter submits nothing behind it.
+    page.window.quorvelHotkeys.openHelp();
+    press(page, ctrl('Enter', 'Enter'));
+    assert.ok(modalOpen(page));
+    press(page, { key: 'Escape', code: 'Escape' });
+    field.focus();
     press(page, ctrl('Enter', 'Enter'), field);
     assert.equal(modalOpen(page), false);
     assert.ok(page.state.habits.some((h) => h.title === 'Бег'));

@@ -386,7 +386,7 @@
           '<div><small class="qv-help-kicker">' + esc(shown('Быстрое управление')) + '</small>' +
           '<h2 id="qvHelpTitle">' + esc(shown('Горячие клавиши')) + '</h2>' +
           '<p>' + esc(shown('Нажмите на сочетание, чтобы переназначить его.')) + '</p></div>' +
-          '<button type="button" class="qv-help-close" data-help-close aria-label="' + esc(shown('Закрыть')) + '">×</button>' +
+          '<button type="button" class="icon-btn qv-help-close" data-help-close aria-label="' + esc(shown('Закрыть')) + '">×</button>' +
         '</div>' +
         '<ul class="qv-help-list"></ul>' +
         '<div class="qv-help-foot">' +
@@ -495,6 +495,8 @@
     });
   }
   function pressSave() {
+    // The help or the palette stands over the page: a submit behind it would be a blind one.
+    if (palette || help) return;
     var modal = document.getElementById('modal');
     if (modal && (modal.open || modal.hasAttribute('open'))) {
       var submit = document.getElementById('modalSubmit');
