@@ -415,15 +415,36 @@ describe('command palette', () => {
   });
 
   test('in English it finds commands by the displayed name and still by the Russian one', async () => {
-    const english = { 'Открыть финансы': 'Open finance', 'Доходы, расходы и бюджеты': 'Income, expenses and budgets', 'Горячие клавиши': 'Keyboard shortcuts' };
-    page.window.quorvelI18n = { getLanguage: () => 'en', translate: (text) => english[text] || text };
+    page.window.quorvelI18n = { getLanguage: () => 'en' };
     page.window.quorvelHotkeys.openPalette();
+    assert.equal(page.$('.qv-palette-input').placeholder, 'Type a command…');
     search('finance');
     assert.deepEqual(paletteTitles(page), ['Open finance']);
     search('SHORTCUTS');
     assert.deepEqual(paletteTitles(page), ['Keyboard shortcuts']);
     search('финансы');
     assert.deepEqual(paletteTitles(page), ['Open finance']);
+    search('income budgets');
+    assert.deepEqual(paletteTitles(page), [], 'words must stand together, as in the text');
+    search('expenses and budgets');
+    assert.deepEqual(paletteTitles(page), ['Open finance']);
+  });
+
+  test('a change of language redraws the open palette and help in the new language', async () => {
+    let language = 'ru';
+    page.window.quorvelI18n = { getLanguage: () => language };
+    page.window.quorvelHotkeys.openPalette();
+    search('цели');
+    language = 'en';
+    page.window.dispatchEvent(new page.window.CustomEvent('quorvel-language-change', { detail: { language } }));
+    assert.deepEqual(paletteTitles(page), ['Open goals'], 'the query is kept');
+    assert.equal(page.$('.qv-palette-input').value, 'цели');
+    page.window.quorvelHotkeys.openHelp();
+    page.click(comboButton(page, 'today'));
+    language = 'ru';
+    page.window.dispatchEvent(new page.window.CustomEvent('quorvel-language-change', { detail: { language } }));
+    assert.equal(page.$('#qvHelpTitle').textContent, 'Горячие клавиши');
+    assert.equal(comboButton(page, 'today').textContent, 'Нажмите клавиши…', 'recording goes on');
   });
 
   test('arrows move the selection within the list and Enter runs the selected command, closing the palette', async () => {

@@ -56,49 +56,48 @@
     saveFailed: 'Не удалось сохранить сочетания клавиш'
   };
 
+  // The English of every fixed text the palette and the help show. The layers draw it themselves
+  // in English mode (and again on a change of language), and the palette matches it.
+  var ENGLISH = {
+    'Открыть «Сегодня»': 'Open Today',
+    'Открыть «Месяц»': 'Open Month',
+    'Открыть месяц': 'Open month',
+    'Открыть аналитику': 'Open analytics',
+    'Открыть цели': 'Open goals',
+    'Открыть финансы': 'Open finance',
+    'Новая задача': 'New task',
+    'Новая доп. задача': 'New extra task',
+    'Сохранить форму': 'Submit form',
+    'Справка по клавишам': 'Shortcut help',
+    'Командная панель': 'Command palette',
+    'Задачи и фокус': 'Tasks and focus',
+    'Матрица выполнения': 'Completion matrix',
+    'Прогресс и закономерности': 'Progress and patterns',
+    'Планы и этапы': 'Plans and milestones',
+    'Доходы, расходы и бюджеты': 'Income, expenses and budgets',
+    'Создать задачу': 'Create task',
+    'Добавить регулярную задачу': 'Add a recurring task',
+    'Создать доп. задачу': 'Create extra task',
+    'Разовое дело на сегодня': 'One-off todo for today',
+    'Горячие клавиши': 'Keyboard shortcuts',
+    'Посмотреть и переназначить': 'View and reassign',
+    'Введите команду…': 'Type a command…',
+    'Поиск команды': 'Search commands',
+    'Список команд': 'Commands',
+    'Команда не найдена': 'No command found',
+    'выбор': 'select',
+    'выполнить': 'run',
+    'Быстрое управление': 'Quick control',
+    'Нажмите на сочетание, чтобы переназначить его.': 'Click a shortcut to reassign it.',
+    'Закрыть': 'Close',
+    'Не назначено': 'Not assigned',
+    'Нажмите клавиши…': 'Press keys…',
+    'Вернуть стандартные': 'Restore defaults',
+    'Готово': 'Done',
+    'Не удалось сохранить сочетания клавиш': 'Could not save the shortcuts'
+  };
   if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
-    try {
-      window.quorvelI18n.extend({
-        entries: {
-          'Открыть «Сегодня»': 'Open Today',
-          'Открыть «Месяц»': 'Open Month',
-          'Открыть месяц': 'Open month',
-          'Открыть аналитику': 'Open analytics',
-          'Открыть цели': 'Open goals',
-          'Открыть финансы': 'Open finance',
-          'Новая задача': 'New task',
-          'Новая доп. задача': 'New extra task',
-          'Сохранить форму': 'Submit form',
-          'Справка по клавишам': 'Shortcut help',
-          'Командная панель': 'Command palette',
-          'Задачи и фокус': 'Tasks and focus',
-          'Матрица выполнения': 'Completion matrix',
-          'Прогресс и закономерности': 'Progress and patterns',
-          'Планы и этапы': 'Plans and milestones',
-          'Доходы, расходы и бюджеты': 'Income, expenses and budgets',
-          'Создать задачу': 'Create task',
-          'Добавить регулярную задачу': 'Add a recurring task',
-          'Создать доп. задачу': 'Create extra task',
-          'Разовое дело на сегодня': 'One-off todo for today',
-          'Горячие клавиши': 'Keyboard shortcuts',
-          'Посмотреть и переназначить': 'View and reassign',
-          'Введите команду…': 'Type a command…',
-          'Поиск команды': 'Search commands',
-          'Список команд': 'Commands',
-          'Команда не найдена': 'No command found',
-          'выбор': 'select',
-          'выполнить': 'run',
-          'Быстрое управление': 'Quick control',
-          'Нажмите на сочетание, чтобы переназначить его.': 'Click a shortcut to reassign it.',
-          'Закрыть': 'Close',
-          'Не назначено': 'Not assigned',
-          'Нажмите клавиши…': 'Press keys…',
-          'Вернуть стандартные': 'Restore defaults',
-          'Готово': 'Done',
-          'Не удалось сохранить сочетания клавиш': 'Could not save the shortcuts'
-        }
-      });
-    } catch (error) { /* the page stays in Russian */ }
+    try { window.quorvelI18n.extend({ entries: ENGLISH }); } catch (error) { /* the page stays in Russian */ }
   }
 
   /* ---- helpers ---- */
@@ -113,13 +112,9 @@
     var i18n = window.quorvelI18n;
     try { return !!(i18n && typeof i18n.getLanguage === 'function' && i18n.getLanguage() === 'en'); } catch (error) { return false; }
   }
-  // The text as the user sees it now: the English of an interface text in English mode.
+  // The text as the user sees it now: its English in English mode.
   function shown(text) {
-    if (!english() || typeof window.quorvelI18n.translate !== 'function') return text;
-    try {
-      var out = window.quorvelI18n.translate(text);
-      return typeof out === 'string' && out ? out : text;
-    } catch (error) { return text; }
+    return english() && Object.prototype.hasOwnProperty.call(ENGLISH, text) ? ENGLISH[text] : text;
   }
   function toast(message) { if (typeof showToast === 'function') showToast(message); }
   function nextFrame(fn) {
