@@ -242,6 +242,20 @@ describe('Escape', () => {
     assert.equal(last.defaultPrevented, false, 'with nothing open Escape reaches the page');
   });
 
+  test('an open colour palette in a dialog closes first, and the dialog only on the next press', async () => {
+    press(page, ctrl('n', 'KeyN'));
+    page.$('#modalBody').insertAdjacentHTML('beforeend', page.window.colorPickerFieldHtml({ id: 'hotkeysColor', label: 'Цвет', selected: 'default' }));
+    page.click('#modalBody .color-picker-toggle');
+    const field = page.$('#modalBody .color-picker-field');
+    assert.ok(field.classList.contains('open'));
+    field.querySelector('.color-choice').focus();
+    press(page, { key: 'Escape', code: 'Escape' });
+    assert.equal(field.classList.contains('open'), false);
+    assert.ok(modalOpen(page), 'the dialog stays');
+    press(page, { key: 'Escape', code: 'Escape' });
+    assert.equal(modalOpen(page), false);
+  });
+
   test('reaches the page unchanged when no layer is open', async () => {
     let seen = null;
     page.document.addEventListener('keydown', (event) => { seen = event.key; });

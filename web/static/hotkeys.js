@@ -538,6 +538,8 @@
     if (event.isComposing || event.keyCode === 229) return;
     if (help && help.recording) { swallow(event); record(event); return; }
     if (event.key === 'Escape') {
+      // An open colour palette inside a dialog closes by itself first; the dialog keeps its input.
+      if (event.target && event.target.closest && event.target.closest('.color-picker-field.open')) return;
       if (closeTopLayer()) swallow(event);
       return;
     }
