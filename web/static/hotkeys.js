@@ -1,1 +1,591 @@
-/* hotkeys.js: feature module, installed once; arrives with the feature that owns it. */
+/* hotkeys.js — keyboard control of the whole client: ten re-bindable actions, the command palette
+   (Ctrl+K) that finds commands by name, and the help overlay that lists and records bindings.
+
+   What it adds: `window.quorvelHotkeys` with `openPalette()`, `openHelp()`, `close()`,
+   `bindings()` (a copy), `combinationOf(keyboardEvent)` and `run(actionId)`. The settings centre
+   calls `openPalette` and `openHelp` directly, so its buttons never depend on what a key holds.
+
+   How it works: one key-down listener in the capture phase of the window sees every key before
+   the page's own handlers. While Ctrl, the system key or Alt is held, letters, digits and the slash
+   are read from the physical key (`code`), so Ctrl+N is the same press on the Russian layout
+   (where that key types "т") as on the English one. Bindings are kept in browser storage under
+   `quorvelHotkeysV127` (defaults overlaid with the stored object) and saved in full on each change.
+   Palette and help are `dialog` elements shown modally, so they stay above the shell's own dialog.
+
+   Uses the core's `view`, `render`, `closeModal`, `openQuickTaskV155` and `qvSettingsTabV497`;
+   wraps no core function. Installed once. */
+(function () {
+  'use strict';
+  if (window.__quorvelHotkeysV127) return;
+  window.__quorvelHotkeysV127 = true;
+
+  var STORAGE_KEY = 'quorvelHotkeysV127';
+  var VIEW_ACTIONS = ['today', 'month', 'analytics', 'goals', 'work'];
+  // Help list order: id, default combination, label.
+  var ACTIONS = [
+    ['today', 'Ctrl+1', 'Открыть «Сегодня»'],
+    ['month', 'Ctrl+2', 'Открыть «Месяц»'],
+    ['analytics', 'Ctrl+3', 'Открыть аналитику'],
+    ['goals', 'Ctrl+4', 'Открыть цели'],
+    ['work', 'Ctrl+5', 'Открыть финансы'],
+    ['newTask', 'Ctrl+N', 'Новая задача'],
+    ['newExtra', 'Ctrl+Shift+N', 'Новая доп. задача'],
+    ['save', 'Ctrl+Enter', 'Сохранить форму'],
+    ['help', 'Ctrl+/', 'Справка по клавишам'],
+    ['palette', 'Ctrl+K', 'Командная панель']
+  ].map(function (row) { return { id: row[0], combo: row[1], label: row[2] }; });
+  // Palette order: id (an action id), title, hint.
+  var COMMANDS = [
+    ['today', 'Открыть «Сегодня»', 'Задачи и фокус'],
+    ['month', 'Открыть месяц', 'Матрица выполнения'],
+    ['analytics', 'Открыть аналитику', 'Прогресс и закономерности'],
+    ['goals', 'Открыть цели', 'Планы и этапы'],
+    ['work', 'Открыть финансы', 'Доходы, расходы и бюджеты'],
+    ['newTask', 'Создать задачу', 'Добавить регулярную задачу'],
+    ['newExtra', 'Создать доп. задачу', 'Разовое дело на сегодня'],
+    ['help', 'Горячие клавиши', 'Посмотреть и переназначить']
+  ].map(function (row) { return { id: row[0], title: row[1], hint: row[2] }; });
+  // Inside a text field these still act; every other action lets the key reach the field.
+  var FIELD_ACTIONS = ['save', 'help', 'palette'];
+  var MODIFIER_KEYS = ['Control', 'Shift', 'Alt', 'Meta', 'AltGraph', 'OS', 'Hyper', 'Super', 'CapsLock', 'Fn', 'FnLock', 'NumLock', 'ScrollLock', 'Symbol', 'SymbolLock'];
+  var NO_KEY = ['Dead', 'Unidentified', 'Process', ''];
+
+  var TEXT = {
+    unassigned: 'Не назначено',
+    recording: 'Нажмите клавиши…',
+    saveFailed: 'Не удалось сохранить сочетания клавиш'
+  };
+
+  // The English of every fixed text the palette and the help show. The layers draw it themselves
+  // in English mode (and again on a change of language), and the palette matches it.
+  var ENGLISH = {
+    'Открыть «Сегодня»': 'Open Today',
+    'Открыть «Месяц»': 'Open Month',
+    'Открыть месяц': 'Open month',
+    'Открыть аналитику': 'Open analytics',
+    'Открыть цели': 'Open goals',
+    'Открыть финансы': 'Open finance',
+    'Новая задача': 'New task',
+    'Новая доп. задача': 'New extra task',
+    'Сохранить форму': 'Submit form',
+    'Справка по клавишам': 'Shortcut help',
+    'Командная панель': 'Command palette',
+    'Задачи и фокус': 'Tasks and focus',
+    'Матрица выполнения': 'Completion matrix',
+    'Прогресс и закономерности': 'Progress and patterns',
+    'Планы и этапы': 'Plans and milestones',
+    'Доходы, расходы и бюджеты': 'Income, expenses and budgets',
+    'Создать задачу': 'Create task',
+    'Добавить регулярную задачу': 'Add a recurring task',
+    'Создать доп. задачу': 'Create extra task',
+    'Разовое дело на сегодня': 'One-off todo for today',
+    'Горячие клавиши': 'Keyboard shortcuts',
+    'Посмотреть и переназначить': 'View and reassign',
+    'Введите команду…': 'Type a command…',
+    'Поиск команды': 'Search commands',
+    'Список команд': 'Commands',
+    'Команда не найдена': 'No command found',
+    'выбор': 'select',
+    'выполнить': 'run',
+    'Быстрое управление': 'Quick control',
+    'Нажмите на сочетание, чтобы переназначить его.': 'Click a shortcut to reassign it.',
+    'Закрыть': 'Close',
+    'Не назначено': 'Not assigned',
+    'Нажмите клавиши…': 'Press keys…',
+    'Вернуть стандартные': 'Restore defaults',
+    'Готово': 'Done',
+    'Не удалось сохранить сочетания клавиш': 'Could not save the shortcuts'
+  };
+  if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
+    try { window.quorvelI18n.extend({ entries: ENGLISH }); } catch (error) { /* the page stays in Russian */ }
+  }
+
+  /* ---- helpers ---- */
+
+  function esc(value) {
+    if (typeof escapeHtml === 'function') return escapeHtml(value);
+    return String(value == null ? '' : value).replace(/[&<>"']/g, function (c) {
+      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#039;' }[c];
+    });
+  }
+  function english() {
+    var i18n = window.quorvelI18n;
+    try { return !!(i18n && typeof i18n.getLanguage === 'function' && i18n.getLanguage() === 'en'); } catch (error) { return false; }
+  }
+  // The text as the user sees it now: its English in English mode.
+  function shown(text) {
+    return english() && Object.prototype.hasOwnProperty.call(ENGLISH, text) ? ENGLISH[text] : text;
+  }
+  function toast(message) { if (typeof showToast === 'function') showToast(message); }
+  function nextFrame(fn) {
+    if (typeof window.requestAnimationFrame === 'function') window.requestAnimationFrame(fn); else setTimeout(fn, 16);
+  }
+  function twoFrames(fn) { nextFrame(function () { nextFrame(fn); }); }
+  function documentLoaded() { return typeof state !== 'undefined' && !!state && window.__QUORVEL_SECURITY_LOCKED !== true; }
+
+  /* ---- bindings ---- */
+
+  function defaults() {
+    var out = {};
+    ACTIONS.forEach(function (a) { out[a.id] = a.combo; });
+    return out;
+  }
+  // Defaults overlaid with the stored object; only known ids with text values are taken, so an
+  // edited or foreign entry can neither add keys nor change the object's prototype.
+  function loadBindings() {
+    var out = defaults();
+    var raw = null;
+    try { raw = window.localStorage.getItem(STORAGE_KEY); } catch (error) { return out; }
+    if (!raw) return out;
+    var stored;
+    try { stored = JSON.parse(raw); } catch (error) { return out; }
+    if (!stored || typeof stored !== 'object' || Array.isArray(stored)) return out;
+    ACTIONS.forEach(function (a) {
+      if (Object.prototype.hasOwnProperty.call(stored, a.id) && typeof stored[a.id] === 'string') out[a.id] = stored[a.id].trim();
+    });
+    return out;
+  }
+  function saveBindings() {
+    try {
+      window.localStorage.setItem(STORAGE_KEY, JSON.stringify(bindings));
+      return true;
+    } catch (error) {
+      // The binding still works for this page; the user learns it will not survive a restart.
+      toast(TEXT.saveFailed);
+      return false;
+    }
+  }
+  var bindings = loadBindings();
+
+  function actionFor(combo) {
+    if (!combo) return null;
+    for (var i = 0; i < ACTIONS.length; i++) if (bindings[ACTIONS[i].id] === combo) return ACTIONS[i].id;
+    return null;
+  }
+  // Gives the combination to one action, taking it from any other action that had it.
+  function assign(actionId, combo) {
+    Object.keys(bindings).forEach(function (id) { if (id !== actionId && bindings[id] === combo) bindings[id] = ''; });
+    bindings[actionId] = combo;
+    saveBindings();
+  }
+  function resetBindings() {
+    bindings = defaults();
+    saveBindings();
+  }
+
+  /* ---- key combinations ---- */
+
+  // "Ctrl+Shift+N" for a key press; empty text for a modifier alone or a key with no value.
+  function combinationOf(event) {
+    if (!event) return '';
+    var key = typeof event.key === 'string' ? event.key : '';
+    if (MODIFIER_KEYS.indexOf(key) >= 0 || NO_KEY.indexOf(key) >= 0) return '';
+    var ctrl = !!(event.ctrlKey || event.metaKey);
+    var alt = !!event.altKey;
+    var code = typeof event.code === 'string' ? event.code : '';
+    if (ctrl || alt) {
+      if (/^Key[A-Z]$/.test(code)) key = code.charAt(3);
+      else if (/^Digit[0-9]$/.test(code)) key = code.charAt(5);
+      else if (code === 'Slash') key = '/';
+    }
+    if (key === ' ' || code === 'Space') key = 'Space';
+    else if (key.length === 1) key = key.toUpperCase();
+    var parts = [];
+    if (ctrl) parts.push('Ctrl');
+    if (alt) parts.push('Alt');
+    if (event.shiftKey) parts.push('Shift');
+    parts.push(key);
+    return parts.join('+');
+  }
+  // A press that types into a field: no Ctrl, system key or Alt, and a single character or Space.
+  function typesText(event, combo) {
+    if (event.ctrlKey || event.metaKey || event.altKey) return false;
+    var key = combo.split('+').pop();
+    return key === 'Space' || key.length === 1 || (typeof event.key === 'string' && event.key.length === 1);
+  }
+  function isEditable(el) {
+    if (!el || el.nodeType !== 1) return false;
+    var tag = el.tagName;
+    if (tag === 'TEXTAREA' || tag === 'SELECT') return true;
+    if (tag === 'INPUT') return ['button', 'submit', 'reset', 'checkbox', 'radio', 'range', 'color', 'file', 'image'].indexOf(String(el.type).toLowerCase()) < 0;
+    return !!el.isContentEditable || (el.closest && !!el.closest('[contenteditable=""], [contenteditable="true"], [contenteditable="plaintext-only"]'));
+  }
+
+  /* ---- layers: palette and help ---- */
+
+  var palette = null;   // { dialog, input, list, empty, matches, selected, returnFocus }
+  var help = null;      // { dialog, recording, returnFocus }
+
+  function showLayer(dialog) {
+    document.body.appendChild(dialog);
+    try {
+      if (typeof dialog.showModal === 'function') { dialog.showModal(); return; }
+    } catch (error) { /* not attached or already open: fall back to the attribute */ }
+    dialog.setAttribute('open', '');
+  }
+  function removeLayer(dialog) {
+    if (!dialog) return;
+    try { if (dialog.open && typeof dialog.close === 'function') dialog.close(); } catch (error) { /* already closed */ }
+    if (dialog.parentNode) dialog.parentNode.removeChild(dialog);
+  }
+  function restoreFocus(el) {
+    if (el && el.isConnected && typeof el.focus === 'function') {
+      try { el.focus(); } catch (error) { /* the element cannot take the focus any more */ }
+    }
+  }
+  // A press of the mouse on the dimmed area (the dialog box itself, outside its panel) closes it.
+  function closeOnBackdrop(dialog, close) {
+    dialog.addEventListener('mousedown', function (event) { if (event.target === dialog) close(); });
+    // The browser's own close request (Escape reaches here only if the key handler let it pass).
+    dialog.addEventListener('cancel', function (event) { event.preventDefault(); close(); });
+  }
+  function layerDialog(className, labelId) {
+    var dialog = document.createElement('dialog');
+    dialog.className = 'qv-hotkeys-layer ' + className;
+    dialog.setAttribute('aria-labelledby', labelId);
+    return dialog;
+  }
+
+  function normalizeText(text) {
+    return String(text == null ? '' : text).toLowerCase()
+      .replace(/[«»"'`.,:;!?()[\]{}]/g, ' ')
+      .replace(/\s+/g, ' ')
+      .trim();
+  }
+  // Commands whose Russian text or displayed text contains the query, in table order.
+  function matchCommands(query) {
+    var q = normalizeText(query);
+    return COMMANDS.filter(function (c) {
+      if (!q) return true;
+      if (normalizeText(c.title + ' ' + c.hint).indexOf(q) >= 0) return true;
+      return normalizeText(shown(c.title) + ' ' + shown(c.hint)).indexOf(q) >= 0;
+    });
+  }
+
+  function openPalette() {
+    var returnFocus = palette ? palette.returnFocus : document.activeElement;
+    closeAllLayers();
+    if (!documentLoaded()) return false;
+    var dialog = layerDialog('qv-palette', 'qvPaletteTitle');
+    dialog.innerHTML =
+      '<div class="qv-palette-panel">' +
+        '<h2 id="qvPaletteTitle" class="qv-visually-hidden">' + esc(shown('Командная панель')) + '</h2>' +
+        '<div class="qv-palette-search">' +
+          '<span class="qv-palette-mark" aria-hidden="true">⌘</span>' +
+          '<input type="text" class="qv-palette-input" autocomplete="off" spellcheck="false" role="combobox" aria-expanded="true" aria-autocomplete="list" aria-controls="qvPaletteList"' +
+          ' placeholder="' + esc(shown('Введите команду…')) + '" aria-label="' + esc(shown('Поиск команды')) + '">' +
+          '<kbd class="qv-palette-esc">Esc</kbd>' +
+        '</div>' +
+        '<ul id="qvPaletteList" class="qv-palette-list" role="listbox" aria-label="' + esc(shown('Список команд')) + '"></ul>' +
+        '<p class="qv-palette-empty" role="status" hidden>' + esc(shown('Команда не найдена')) + '</p>' +
+        '<div class="qv-palette-foot" aria-hidden="true">' +
+          '<span><kbd>↑</kbd><kbd>↓</kbd> ' + esc(shown('выбор')) + '</span>' +
+          '<span><kbd>Enter</kbd> ' + esc(shown('выполнить')) + '</span>' +
+        '</div>' +
+      '</div>';
+    palette = {
+      dialog: dialog,
+      input: dialog.querySelector('.qv-palette-input'),
+      list: dialog.querySelector('.qv-palette-list'),
+      empty: dialog.querySelector('.qv-palette-empty'),
+      matches: [],
+      selected: 0,
+      returnFocus: returnFocus
+    };
+    closeOnBackdrop(dialog, closePalette);
+    palette.input.addEventListener('input', function () { filterPalette(); });
+    palette.input.addEventListener('keydown', onPaletteKey);
+    palette.list.addEventListener('click', function (event) {
+      var row = event.target && event.target.closest ? event.target.closest('[data-command]') : null;
+      if (row) runCommand(row.getAttribute('data-command'));
+    });
+    filterPalette();
+    showLayer(dialog);
+    palette.input.focus();
+    return true;
+  }
+  function filterPalette() {
+    if (!palette) return;
+    palette.matches = matchCommands(palette.input.value);
+    palette.selected = 0;
+    drawPaletteRows();
+  }
+  function drawPaletteRows() {
+    var p = palette;
+    p.list.innerHTML = p.matches.map(function (c, index) {
+      var on = index === p.selected;
+      return '<li id="qvPaletteItem-' + esc(c.id) + '" class="qv-palette-item' + (on ? ' selected' : '') + '" role="option" aria-selected="' + on + '" data-command="' + esc(c.id) + '">' +
+        '<span class="qv-palette-text"><b>' + esc(shown(c.title)) + '</b><small>' + esc(shown(c.hint)) + '</small></span>' +
+        '<kbd class="qv-palette-combo">' + esc(bindings[c.id] || '') + '</kbd></li>';
+    }).join('');
+    var none = p.matches.length === 0;
+    p.list.hidden = none;
+    p.empty.hidden = !none;
+    p.input.setAttribute('aria-expanded', String(!none));
+    if (none) p.input.removeAttribute('aria-activedescendant');
+    else {
+      var current = p.matches[p.selected];
+      p.input.setAttribute('aria-activedescendant', 'qvPaletteItem-' + current.id);
+      var row = p.list.children[p.selected];
+      if (row && typeof row.scrollIntoView === 'function') row.scrollIntoView({ block: 'nearest' });
+    }
+  }
+  function onPaletteKey(event) {
+    if (!palette || event.isComposing) return;
+    var count = palette.matches.length;
+    if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+      event.preventDefault();
+      if (!count) return;
+      var step = event.key === 'ArrowDown' ? 1 : -1;
+      palette.selected = Math.min(count - 1, Math.max(0, palette.selected + step));
+      drawPaletteRows();
+    } else if (event.key === 'Enter' && !event.ctrlKey && !event.metaKey && !event.altKey && !event.shiftKey) {
+      event.preventDefault();
+      if (count) runCommand(palette.matches[palette.selected].id);
+    }
+  }
+  function closePalette() {
+    if (!palette) return false;
+    var p = palette;
+    palette = null;
+    removeLayer(p.dialog);
+    restoreFocus(p.returnFocus);
+    return true;
+  }
+  function runCommand(id) {
+    closePalette();
+    runAction(id);
+  }
+
+  function helpRowsHtml() {
+    return ACTIONS.map(function (a) {
+      var recording = help && help.recording === a.id;
+      var combo = bindings[a.id];
+      var text = recording ? shown(TEXT.recording) : combo || shown(TEXT.unassigned);
+      return '<li class="qv-help-row" data-action="' + esc(a.id) + '">' +
+        '<span id="qvHelpLabel-' + esc(a.id) + '" class="qv-help-label">' + esc(shown(a.label)) + '</span>' +
+        '<button type="button" class="qv-help-combo' + (recording ? ' recording' : '') + (combo ? '' : ' unassigned') + '"' +
+        ' data-hotkey-record="' + esc(a.id) + '" aria-describedby="qvHelpLabel-' + esc(a.id) + '" aria-pressed="' + !!recording + '">' +
+        esc(text) + '</button></li>';
+    }).join('');
+  }
+  function openHelp() {
+    var returnFocus = help ? help.returnFocus : palette ? palette.returnFocus : document.activeElement;
+    closePalette();
+    closeHelp();
+    if (!documentLoaded()) return false;
+    var dialog = layerDialog('qv-help', 'qvHelpTitle');
+    dialog.innerHTML =
+      '<div class="qv-help-panel">' +
+        '<div class="qv-help-head">' +
+          '<div><small class="qv-help-kicker">' + esc(shown('Быстрое управление')) + '</small>' +
+          '<h2 id="qvHelpTitle">' + esc(shown('Горячие клавиши')) + '</h2>' +
+          '<p>' + esc(shown('Нажмите на сочетание, чтобы переназначить его.')) + '</p></div>' +
+          '<button type="button" class="icon-btn qv-help-close" data-help-close aria-label="' + esc(shown('Закрыть')) + '">×</button>' +
+        '</div>' +
+        '<ul class="qv-help-list"></ul>' +
+        '<div class="qv-help-foot">' +
+          '<button type="button" class="ghost" data-help-reset>' + esc(shown('Вернуть стандартные')) + '</button>' +
+          '<button type="button" class="primary" data-help-done>' + esc(shown('Готово')) + '</button>' +
+        '</div>' +
+      '</div>';
+    help = { dialog: dialog, recording: null, returnFocus: returnFocus };
+    drawHelpRows();
+    closeOnBackdrop(dialog, closeHelp);
+    dialog.addEventListener('click', onHelpClick);
+    showLayer(dialog);
+    var first = dialog.querySelector('.qv-help-combo');
+    if (first) first.focus();
+    return true;
+  }
+  function drawHelpRows() {
+    if (!help) return;
+    var list = help.dialog.querySelector('.qv-help-list');
+    var focused = document.activeElement && list.contains(document.activeElement) ? document.activeElement.getAttribute('data-hotkey-record') : null;
+    list.innerHTML = helpRowsHtml();
+    if (focused) {
+      var again = list.querySelector('[data-hotkey-record="' + focused + '"]');
+      if (again) again.focus();
+    }
+  }
+  function onHelpClick(event) {
+    var target = event.target && event.target.closest ? event.target.closest('button') : null;
+    if (!target || !help) return;
+    if (target.hasAttribute('data-hotkey-record')) {
+      help.recording = target.getAttribute('data-hotkey-record');
+      drawHelpRows();
+    } else if (target.hasAttribute('data-help-reset')) {
+      resetBindings();
+      var returnFocus = help.returnFocus;
+      openHelp();
+      if (help) help.returnFocus = returnFocus;
+    } else if (target.hasAttribute('data-help-done') || target.hasAttribute('data-help-close')) {
+      closeHelp();
+    }
+  }
+  function closeHelp() {
+    if (!help) return false;
+    var h = help;
+    help = null;
+    removeLayer(h.dialog);
+    restoreFocus(h.returnFocus);
+    return true;
+  }
+  function record(event) {
+    var combo = combinationOf(event);
+    if (event.key === 'Escape') help.recording = null;
+    else if (combo) {
+      assign(help.recording, combo);
+      help.recording = null;
+    } else return; // a modifier alone: keep waiting
+    drawHelpRows();
+  }
+
+  function closeLayoutEditor() {
+    var editor = document.getElementById('arrowEditorV122');
+    if (!editor) return false;
+    var cancel = editor.querySelector('[data-editor-action="cancel"]');
+    if (cancel) cancel.click();
+    // An editor that did not go away by its own control must not trap the key.
+    if (editor.isConnected) {
+      editor.remove();
+      document.body.classList.remove('arrow-editor-open-v122');
+    }
+    return true;
+  }
+  function closeShellDialog() {
+    var modal = document.getElementById('modal');
+    if (!modal || !(modal.open || modal.hasAttribute('open'))) return false;
+    if (typeof closeModal === 'function') closeModal();
+    else { if (typeof modal.close === 'function') modal.close(); modal.removeAttribute('open'); }
+    return true;
+  }
+  // The topmost open layer, in the order palette, help, layout editor, shell dialog.
+  function closeTopLayer() {
+    return closePalette() || closeHelp() || closeLayoutEditor() || closeShellDialog();
+  }
+  function closeAllLayers() {
+    var any = false;
+    for (var i = 0; i < 4 && closeTopLayer(); i++) any = true;
+    return any;
+  }
+
+  /* ---- actions ---- */
+
+  function openSettingsTasks() {
+    if (typeof window.openQuorvelSettingsGroupV129 === 'function') {
+      window.openQuorvelSettingsGroupV129('tasks');
+    } else {
+      qvSettingsTabV497 = 'tasks';
+      view = 'tasks';
+      render();
+    }
+  }
+  function focusLater(id) {
+    twoFrames(function () {
+      var field = document.getElementById(id);
+      if (!field) return;
+      if (typeof field.scrollIntoView === 'function') field.scrollIntoView({ block: 'center' });
+      field.focus();
+    });
+  }
+  function pressSave() {
+    // The help or the palette stands over the page: a submit behind it would be a blind one.
+    if (palette || help) return;
+    var modal = document.getElementById('modal');
+    if (modal && (modal.open || modal.hasAttribute('open'))) {
+      var submit = document.getElementById('modalSubmit');
+      if (submit && !submit.disabled) submit.click();
+      return;
+    }
+    var focused = document.activeElement;
+    if (!focused || !focused.closest) return;
+    var button = focused.closest('.extra-settings-add') ? document.getElementById('settingsAddExtra')
+      : focused.closest('.v40-new-task') ? document.getElementById('pageAddTaskRow') : null;
+    if (button && !button.disabled) button.click();
+  }
+  function runAction(id) {
+    if (!documentLoaded()) return;
+    if (VIEW_ACTIONS.indexOf(id) >= 0) {
+      closePalette(); closeHelp();
+      view = id;
+      render();
+    } else if (id === 'newTask') {
+      closePalette(); closeHelp();
+      if (typeof window.openQuickTaskV155 === 'function') window.openQuickTaskV155();
+      else { openSettingsTasks(); focusLater('pageNewTaskTitle'); }
+    } else if (id === 'newExtra') {
+      closePalette(); closeHelp();
+      openSettingsTasks();
+      focusLater('settingsExtraTitle');
+    } else if (id === 'save') pressSave();
+    else if (id === 'help') openHelp();
+    else if (id === 'palette') openPalette();
+  }
+
+  /* ---- the key handler ---- */
+
+  // Keys whose key-down was swallowed: their key-up is swallowed too, so a focused button does
+  // not act on the release of a key that already did something else.
+  var swallowed = {};
+  function swallow(event) {
+    event.preventDefault();
+    event.stopPropagation();
+    if (typeof event.stopImmediatePropagation === 'function') event.stopImmediatePropagation();
+    swallowed[event.code || event.key] = true;
+  }
+  function onKeyDown(event) {
+    if (event.isComposing || event.keyCode === 229) return;
+    if (help && help.recording) { swallow(event); record(event); return; }
+    if (event.key === 'Escape') {
+      // An open colour palette inside a dialog closes by itself first; the dialog keeps its input.
+      if (event.target && event.target.closest && event.target.closest('.color-picker-field.open')) return;
+      if (closeTopLayer()) swallow(event);
+      return;
+    }
+    var combo = combinationOf(event);
+    if (combo === 'F1') { swallow(event); if (!event.repeat) openHelp(); return; }
+    var id = actionFor(combo);
+    if (!id) return;
+    if (isEditable(event.target) || isEditable(document.activeElement)) {
+      if (FIELD_ACTIONS.indexOf(id) < 0 || typesText(event, combo)) return;
+    }
+    swallow(event);
+    // A held key repeats: the first press acts, the repeats only stay away from the browser.
+    if (event.repeat) return;
+    runAction(id);
+  }
+  function onKeyUp(event) {
+    var name = event.code || event.key;
+    if (!swallowed[name]) return;
+    delete swallowed[name];
+    event.preventDefault();
+    event.stopPropagation();
+  }
+  window.addEventListener('keydown', onKeyDown, true);
+  window.addEventListener('keyup', onKeyUp, true);
+
+  // Open layers follow a change of the display language.
+  window.addEventListener('quorvel-language-change', function () {
+    if (palette) {
+      var query = palette.input.value;
+      var returnFocus = palette.returnFocus;
+      openPalette();
+      if (palette) { palette.input.value = query; palette.returnFocus = returnFocus; filterPalette(); }
+    }
+    if (help) {
+      var recording = help.recording, back = help.returnFocus;
+      openHelp();
+      if (help) { help.recording = recording; help.returnFocus = back; drawHelpRows(); }
+    }
+  });
+
+  window.quorvelHotkeys = {
+    openPalette: openPalette,
+    openHelp: openHelp,
+    close: closeAllLayers,
+    bindings: function () { var copy = {}; Object.keys(bindings).forEach(function (k) { copy[k] = bindings[k]; }); return copy; },
+    combinationOf: combinationOf,
+    run: runAction
+  };
+})();
