@@ -13,7 +13,7 @@ declare -A packages=(
   [build]="cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev libssl-dev googletest libgtest-dev libx11-dev ca-certificates fonts-noto-color-emoji"
   [win]="mingw-w64 wine wine64 googletest nlohmann-json3-dev xz-utils patch"
   [node]="nodejs"
-  [browser]="chromium xvfb xauth x11-utils fonts-noto-color-emoji"
+  [browser]="chromium xvfb xauth x11-utils x11-xkb-utils libxtst6 python3 fonts-noto-color-emoji"
 )
 
 missing=()
