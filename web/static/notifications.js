@@ -322,6 +322,7 @@
     writeConfig(config);
     showReminderBox({ day: day, taskId: String(task.id), title: task.title, windowId: windowId,
       pending: outcome === 'failed' ? texts : null });
+    refreshStatus();
     save();
   }
 
