@@ -40,7 +40,10 @@ async function openSettingsBlock(page) {
     pane.className = 'settings-main-v129 card';
     pane.setAttribute('data-settings-section', 'notifications');
     pane.innerHTML = window.quorvelNotificationsV137.settingsHtml();
-    document.querySelector('#view').replaceChildren(pane);
+    // Beside the view, not in it: the shell redraws the view on its own timers.
+    const shown = document.querySelector('#view');
+    shown.hidden = true;
+    shown.after(pane);
     window.quorvelNotificationsV137.bindSettings();
   });
   await page.waitForSelector('[data-notifications-v137]');
