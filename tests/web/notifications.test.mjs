@@ -346,12 +346,14 @@ describe('the settings block', () => {
     });
   }
 
-  test('a replaced document redraws the block from its own record', async () => {
-    page = await openAt(at(10, 0), { enabled: false });
+  test('a replaced document redraws the block from its own record and drops a box about a task it lacks', async () => {
+    page = await openAt(at(14, 0), ON);
+    assert.ok(box(page));
     mount();
-    page.eval("state = JSON.parse(JSON.stringify(state)); state.settings.notificationsV137 = { enabled: true, maxPerDay: 1 };");
+    page.eval("state = JSON.parse(JSON.stringify(state)); state.habits = []; state.settings.notificationsV137 = { enabled: false, maxPerDay: 1 };");
     page.window.dispatchEvent(new page.window.Event('quorvel-document-replaced'));
-    assert.equal(page.$('[data-notify-field="enabled"]').checked, true);
+    assert.equal(box(page), null);
+    assert.equal(page.$('[data-notify-field="enabled"]').checked, false);
     assert.equal(page.$('[data-notify-field="maxPerDay"]').value, '1');
     change('[data-notify-field="maxPerDay"]', '2');
     assert.equal(page.state.settings.notificationsV137.maxPerDay, 2, 'the redrawn block is bound');

@@ -579,7 +579,6 @@
     var strip = document.querySelector('[data-notifications-v137] [data-notify-status]');
     if (strip) strip.outerHTML = statusHtml(getConfig());
   }
-  // A replaced document brings its own configuration: draw the block from it.
   function redrawSettings() {
     var root = settingsRoot();
     if (!root) return;
@@ -599,7 +598,13 @@
     normalize: normalize
   };
 
-  window.addEventListener('quorvel-document-replaced', redrawSettings);
+  // A replaced document brings its own configuration and tasks: the block is drawn from it, and
+  // a reminder about a task it does not hold is taken away.
+  window.addEventListener('quorvel-document-replaced', function () {
+    redrawSettings();
+    var box = openBox;
+    if (box && !box.preview && !(typeof habitById === 'function' && habitById(box.taskId))) closeBox();
+  });
 
   var loadTimer = setInterval(function () {
     if (typeof state === 'undefined' || !state) return;
