@@ -111,6 +111,20 @@ test('layout editor: edit, save, tick inside a tab, restart', async () => {
     await page.waitForFunction(() => document.querySelector('#view .arrow-tab-card-v122'), null, { timeout: 20000 });
     assert.deepEqual(await todayCards(page), ['progress', 'tabs:extras*,tasks']);
     assert.ok(await page.evaluate(() => document.querySelector('#view .today-main-card').classList.contains('arrow-size-wide')));
+
+    // At 720 px and below every card takes the one column, whatever its size.
+    await page.evaluate(() => {
+      state.settings.arrowLayoutV122 = { order: ['progress', 'focus', 'tasks', 'extras'], sizes: { progress: 'compact', focus: 'half', tasks: 'tall', extras: 'half' } };
+      render();
+    });
+    const columns = async () => page.evaluate(() => [...document.querySelectorAll('#view .today-layout > *')]
+      .map((el) => Math.round(el.getBoundingClientRect().width)));
+    const wide = await columns();
+    assert.ok(wide[0] < wide[2] && wide[0] === wide[1], `two columns at 1280: ${wide}`);
+    await page.setViewportSize({ width: 720, height: 900 });
+    await page.waitForFunction(() => new Set([...document.querySelectorAll('#view .today-layout > *')]
+      .map((el) => Math.round(el.getBoundingClientRect().width))).size === 1, null, { timeout: 10000 });
+    await photograph(page, 'today-720');
   } finally {
     if (app) await app.stop();
     rmSync(home, { recursive: true, force: true });

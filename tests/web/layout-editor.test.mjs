@@ -273,6 +273,19 @@ describe('the editor', () => {
     page.window.quorvelLayoutEditorV122.close();
   });
 
+  test('the keyboard focus follows a moved row, and moves to its other arrow at the top', () => {
+    showLayout(page, null);
+    page.window.openArrowLayoutEditorV122();
+    for (let i = 0; i < 2; i++) {
+      const up = page.$('[data-unit="tasks"] [data-editor-action="up"]');
+      up.focus();
+      page.click(up);
+    }
+    assert.deepEqual(rowKeys(page), ['tasks', 'progress', 'focus', 'extras']);
+    assert.equal(page.document.activeElement, page.$('[data-unit="tasks"] [data-editor-action="down"]'));
+    page.window.quorvelLayoutEditorV122.close();
+  });
+
   test('joining blocks that are not neighbours shows the toast and changes nothing', () => {
     showLayout(page, null);
     page.window.openArrowLayoutEditorV122();
