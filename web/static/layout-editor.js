@@ -189,8 +189,13 @@
     return true;
   }
 
+  function unitByKey(layout, key) {
+    var units = unitsOf(layout);
+    return units[unitIndex(units, key)] || null;
+  }
+
   function stepSize(layout, key, direction) {
-    var unit = unitsOf(layout)[unitIndex(unitsOf(layout), key)];
+    var unit = unitByKey(layout, key);
     if (!unit) return false;
     var next = SIZES[(SIZES.indexOf(unit.size) + (direction < 0 ? SIZES.length - 1 : 1)) % SIZES.length];
     unit.members.forEach(function (id) { layout.sizes[id] = next; });
@@ -198,7 +203,7 @@
   }
 
   function toggleVisibility(layout, key) {
-    var unit = unitsOf(layout)[unitIndex(unitsOf(layout), key)];
+    var unit = unitByKey(layout, key);
     if (!unit) return false;
     if (unit.hidden) {
       layout.hidden = layout.hidden.filter(function (id) { return unit.members.indexOf(id) < 0; });
@@ -490,9 +495,17 @@
     }).join('');
     return '<li class="arrow-row-v122 arrow-row-group-v122' + (unit.hidden ? ' is-hidden' : '') + '" data-unit="' + escapeAttr(unit.key) + '">' + head +
       '<span class="arrow-row-icon-v122" aria-hidden="true">▤</span>' +
-      '<div class="arrow-row-copy-v122"><b id="' + titleId + '">Вкладки</b><small>' + esc(shorts.join(' · ')) + '</small>' +
+      '<div class="arrow-row-copy-v122"><b id="' + titleId + '">Вкладки</b><small>' + joinedHtml(shorts) + '</small>' +
       '<div class="arrow-tab-chips-v122">' + tabs + '</div></div>' +
       '<div class="arrow-row-controls-v122">' + controls + button('split', 'Разделить', { describedBy: titleId }) + visibility + '</div></li>';
+  }
+
+  // Each fixed text in its own element, so the translation finds it whole.
+  function joinedHtml(texts) {
+    return texts.map(function (text) { return '<span>' + esc(text) + '</span>'; }).join(' · ');
+  }
+  function sizeNoteHtml(unit) {
+    return '<small>' + joinedHtml(unit.hidden ? [SIZE_LABELS[unit.size], 'Скрыт'] : [SIZE_LABELS[unit.size]]) + '</small>';
   }
 
   function previewHtml(units) {
@@ -501,12 +514,12 @@
       if (unit.kind === 'block') {
         var block = blockOf(unit.key);
         return '<div class="' + cls + '"><span class="arrow-mini-icon-v122" aria-hidden="true">' + esc(block.icon) + '</span>' +
-          '<b>' + esc(block.title) + '</b><small>' + esc(SIZE_LABELS[unit.size]) + (unit.hidden ? ' · Скрыт' : '') + '</small></div>';
+          '<b>' + esc(block.title) + '</b>' + sizeNoteHtml(unit) + '</div>';
       }
       return '<div class="' + cls + ' arrow-mini-group-v122"><div class="arrow-mini-tabs-v122">' +
         unit.members.map(function (id, i) { return '<span' + (i === 0 ? ' class="active"' : '') + '>' + esc(blockOf(id).short) + '</span>'; }).join('') +
         '</div><span class="arrow-mini-icon-v122" aria-hidden="true">▤</span><b>Карточка с вкладками</b>' +
-        '<small>' + esc(SIZE_LABELS[unit.size]) + (unit.hidden ? ' · Скрыт' : '') + '</small></div>';
+        sizeNoteHtml(unit) + '</div>';
     }).join('');
   }
 
