@@ -19,8 +19,16 @@ async function photograph(page, name) {
 }
 
 async function todayReady(page) {
-  await page.waitForFunction(() => window.state && document.querySelector('#view .today-layout.arrow-live-layout-v122')
-    && document.querySelector('.top-actions [data-arrow-editor-open]'), null, { timeout: 60000 });
+  try {
+    await page.waitForFunction(() => window.state && document.querySelector('#view .today-layout.arrow-live-layout-v122')
+      && document.querySelector('.top-actions [data-arrow-editor-open]'), null, { timeout: 60000 });
+  } catch (error) {
+    const seen = await page.evaluate(() => ({
+      loaded: !!window.state, view: typeof view === 'string' ? view : null, toast: document.getElementById('toast')?.textContent,
+      content: document.getElementById('view')?.innerHTML.slice(0, 300)
+    })).catch((inner) => String(inner));
+    throw new Error(`Today was not drawn in its layout: ${JSON.stringify(seen)}`, { cause: error });
+  }
 }
 // Today's cards as drawn: a block by its id, a tab card as "tabs:" and its tabs (selected marked *).
 function todayCards(page) {
@@ -125,6 +133,14 @@ test('layout editor: edit, save, tick inside a tab, restart', async () => {
     await page.waitForFunction(() => new Set([...document.querySelectorAll('#view .today-layout > *')]
       .map((el) => Math.round(el.getBoundingClientRect().width))).size === 1, null, { timeout: 10000 });
     await photograph(page, 'today-720');
+    // In the one column the cards keep the stored order, not Today's own narrow order.
+    await page.evaluate(() => {
+      state.settings.arrowLayoutV122 = { order: ['extras', 'tasks', 'focus', 'progress'] };
+      render();
+    });
+    const byTop = await page.evaluate(() => [...document.querySelectorAll('#view .today-layout > *')]
+      .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top).map((el) => el.dataset.arrowBlock));
+    assert.deepEqual(byTop, ['extras', 'tasks', 'focus', 'progress']);
   } finally {
     if (app) await app.stop();
     rmSync(home, { recursive: true, force: true });
