@@ -4,6 +4,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, smallDocument, plain } from './helpers/harness.mjs';
+import { spySaves } from './helpers/layout-editor.mjs';
 
 const rules = (page) => page.window.quorvelLayoutEditorV122;
 // A layout built in the page's realm, so the rules see their own kind of arrays.
@@ -39,14 +40,6 @@ function todayCards(page) {
 const sizeOf = (el) => (/arrow-size-(\w+)/.exec(el.className) || [])[1];
 const rowKeys = (page) => page.$$('#arrowEditorV122 .arrow-row-v122').map((row) => row.dataset.unit);
 const editorClick = (page, unit, action) => page.click(`#arrowEditorV122 [data-unit="${unit}"] [data-editor-action="${action}"]`);
-function spySaves(page) {
-  const calls = [];
-  for (const name of ['saveNow', 'saveImmediately', 'saveCriticalV499', 'saveCheckpointV496']) {
-    const original = page.window[name];
-    page.window[name] = (reason) => { calls.push([name, reason]); return original(reason); };
-  }
-  return calls;
-}
 
 describe('normalising a stored layout', () => {
   let page;

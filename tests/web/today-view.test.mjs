@@ -3,6 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, smallDocument, plain } from './helpers/harness.mjs';
+import { spySaves } from './helpers/layout-editor.mjs';
 
 const TODAY = '2024-06-15';
 
@@ -24,15 +25,6 @@ function show(page, doc) {
   page.window.view = 'today';
   page.window.render();
   return page.window;
-}
-// Records the save requests of the page (reason per kind) and still lets them run.
-function spySaves(page) {
-  const calls = [];
-  for (const name of ['saveNow', 'saveImmediately', 'saveCriticalV499', 'saveCheckpointV496']) {
-    const original = page.window[name];
-    page.window[name] = (reason) => { calls.push([name, reason]); return original(reason); };
-  }
-  return calls;
 }
 const text = (el) => el.textContent.trim();
 
