@@ -393,3 +393,36 @@ test('a layout stored before the page opens is applied at start', async () => {
     assert.deepEqual(todayCards(page), ['extras', 'focus', 'tasks']);
   } finally { page.close(); }
 });
+
+// Every Russian text the editor and Today's tab card show, as text or as a label, has its English.
+test('every fixed text of the editor and the tab card is registered for English', async () => {
+  const page = await openPage({ stored: smallDocument(), settle: 1000 });
+  try {
+    const { entries, patterns } = rules(page).english;
+    const seen = new Set();
+    const collect = (root) => {
+      const walker = page.document.createTreeWalker(root, page.window.NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) seen.add(node.textContent.trim());
+      for (const el of root.querySelectorAll('[aria-label], [title]')) {
+        seen.add(el.getAttribute('aria-label') || '');
+        seen.add(el.getAttribute('title') || '');
+      }
+    };
+    showLayout(page, { order: BALANCED.order, hidden: ['extras'], groups: [{ id: 'g', members: ['tasks', 'extras'] }] });
+    collect(page.$('.arrow-tab-card-v122 .arrow-tabs-v122'));
+    collect(page.$('.top-actions'));
+    page.window.openArrowLayoutEditorV122();
+    editorClick(page, 'progress', 'pair');
+    page.click('#arrowEditorV122 [data-editor-action="presets"]');
+    collect(page.$('#arrowEditorV122'));
+    page.click('#arrowEditorV122 [data-editor-action="preset"][data-preset="focus"]');
+    collect(page.$('#arrowEditorV122'));
+    page.click('#arrowEditorV122 [data-editor-action="reset"]');
+    collect(page.$('#arrowEditorV122'));
+    page.window.quorvelLayoutEditorV122.join('focus', 'extras');
+    collect(page.$('#toast'));
+    const missing = [...seen].filter((t) => /[а-яё]/i.test(t) && !Object.hasOwn(entries, t) && !patterns.some(([re]) => re.test(t)));
+    assert.deepEqual(missing, []);
+    assert.ok(seen.has('Применён пресет «Только главное»') && seen.has('Объединить можно только соседние блоки'));
+  } finally { page.close(); }
+});

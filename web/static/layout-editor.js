@@ -75,12 +75,10 @@
     'Список блоков': 'Block list'
   };
   function englishPresetLabel(label) { return ENGLISH[label] || label; }
+  var ENGLISH_PATTERNS = [[/^Применён пресет «(.+)»$/, function (match, label) { return 'Preset “' + englishPresetLabel(label) + '” applied'; }]];
   if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
     try {
-      window.quorvelI18n.extend({
-        entries: ENGLISH,
-        patterns: [[/^Применён пресет «(.+)»$/, function (match, label) { return 'Preset “' + englishPresetLabel(label) + '” applied'; }]]
-      });
+      window.quorvelI18n.extend({ entries: ENGLISH, patterns: ENGLISH_PATTERNS });
     } catch (error) { /* untranslated texts are still usable */ }
   }
 
@@ -725,7 +723,7 @@
 
   window.openArrowLayoutEditorV122 = openEditor;
   window.quorvelLayoutEditorV122 = {
-    blocks: BLOCKS, sizes: SIZES, presets: PRESETS,
+    blocks: BLOCKS, sizes: SIZES, presets: PRESETS, english: { entries: ENGLISH, patterns: ENGLISH_PATTERNS },
     normalize: normalizeLayout, defaultLayout: defaultLayout, presetLayout: presetLayout, units: unitsOf,
     moveUnit: moveUnit, stepSize: stepSize, toggleVisibility: toggleVisibility,
     joinBlocks: joinBlocks, moveTab: moveTab, splitGroup: splitGroup,
