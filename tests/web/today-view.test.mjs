@@ -3,6 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, smallDocument, plain } from './helpers/harness.mjs';
+import { spySaves } from './helpers/layout-editor.mjs';
 
 const TODAY = '2024-06-15';
 
@@ -24,15 +25,6 @@ function show(page, doc) {
   page.window.view = 'today';
   page.window.render();
   return page.window;
-}
-// Records the save requests of the page (reason per kind) and still lets them run.
-function spySaves(page) {
-  const calls = [];
-  for (const name of ['saveNow', 'saveImmediately', 'saveCriticalV499', 'saveCheckpointV496']) {
-    const original = page.window[name];
-    page.window[name] = (reason) => { calls.push([name, reason]); return original(reason); };
-  }
-  return calls;
 }
 const text = (el) => el.textContent.trim();
 
@@ -130,8 +122,8 @@ describe('layout and the day card', () => {
   for (const c of cases) {
     test(c.name, () => {
       show(page, { habits: c.weights.map((wt, i) => task(ids[i], wt)), checks: { [TODAY]: Object.fromEntries(c.done.map((id) => [id, true])) } });
-      const card = page.$('#view .today-layout > section.left-stack > .card.today-main-card');
-      assert.ok(card, 'day card in the left stack');
+      const card = page.$('#view .today-layout > .card.today-main-card');
+      assert.ok(card, 'day card in the layout');
       assert.equal(text(card.querySelector('.card-head h2')), 'Сила дня');
       const title = c.heading.split(' • ')[0];
       const pill = card.querySelector('.card-head .pill');
@@ -160,13 +152,11 @@ describe('layout and the day card', () => {
     });
     const view = page.$('#view');
     const layout = view.querySelector(':scope > .today-layout');
-    assert.deepEqual([...layout.children].map((el) => el.tagName + '.' + el.className), ['SECTION.left-stack', 'ASIDE.right-stack']);
-    const [left, right] = layout.children;
-    assert.equal(left.children.length, 2);
-    assert.ok(left.children[1].classList.contains('card'));
-    assert.deepEqual([...right.children].map((el) => el.className), ['card focus-card focus-v419-card', 'card extra-todos-card']);
-    assert.deepEqual([...right.children].map((el) => text(el.querySelector('h2'))), ['Фокус сейчас', 'Доп. дела']);
-    const tasksCard = left.children[1];
+    // The layout editor takes the four cards out of their stacks into the default layout.
+    assert.deepEqual([...layout.children].map((el) => el.tagName + '.' + el.className.replace(/ arrow-size-\w+/, '')),
+      ['SECTION.card today-main-card', 'SECTION.card focus-card focus-v419-card', 'SECTION.card today-tasks-card', 'SECTION.card extra-todos-card']);
+    const [, focusCard, tasksCard, extrasCard] = layout.children;
+    assert.deepEqual([focusCard, extrasCard].map((el) => text(el.querySelector('h2'))), ['Фокус сейчас', 'Доп. дела']);
     assert.equal(text(tasksCard.querySelector('.card-head h2')), 'Задачи по блокам');
     assert.equal(tasksCard.querySelector('.card-head .pill').className, 'pill blue');
     assert.equal(text(tasksCard.querySelector('.card-head .pill')), 'Настройка: слева снизу');
@@ -207,7 +197,7 @@ describe('layout and the day card', () => {
     ];
     for (const [habits, title, message, button] of table) {
       show(page, { habits });
-      const empty = page.$('.today-layout .left-stack > .card:nth-child(2) .guided-empty-v154');
+      const empty = page.$('.today-layout > .card.today-tasks-card .guided-empty-v154');
       assert.equal(empty.dataset.emptyKind, 'tasks');
       assert.equal(text(empty.querySelector('.guided-empty-icon-v154')), '✅');
       assert.equal(text(empty.querySelector('h3')), title);
@@ -379,7 +369,7 @@ describe('disabled day', () => {
     const view = page.$('#view');
     const banner = view.firstElementChild;
     assert.equal(banner.className, 'card disabled-day-banner');
-    assert.equal(banner.nextElementSibling.className, 'today-layout');
+    assert.ok(banner.nextElementSibling.classList.contains('today-layout'));
     assert.equal(text(banner.querySelector('b')), 'Сегодняшний день отключён');
     assert.equal(text(banner.querySelector('p')), 'Основные задачи и этот день исключены из аналитики. Включить его можно ПКМ по дате в разделе «Месяц».');
     const button = banner.querySelector('button#enableTodayV101');
