@@ -202,6 +202,14 @@ async function runCommit(reason) {
   return ok;
 }
 
+/* A write answered too late to count may still have reached the host, so the host can hold a
+   copy the page no longer shows: forgetting the confirmed checkpoint makes the next commit write
+   the page's document again. */
+function forgetCommittedCheckpoint() {
+  saveEngineV499.committedFingerprint = '';
+  saveEngineV499.committedBody = '';
+}
+
 function cancelDebounce() {
   if (saveEngineV499.debounceTimer) clearTimeout(saveEngineV499.debounceTimer);
   saveEngineV499.debounceTimer = null;
