@@ -404,9 +404,14 @@
     var field = root.querySelector('#maximumSavesV153');
     if (field && document.activeElement !== field && !field.disabled) field.value = String(saves.maximum);
   }
+  // Never rejects: a refresh runs in the background of every redraw of the page.
   async function refreshSaves() {
-    await loadSaveData();
-    drawPanelParts();
+    try {
+      await loadSaveData();
+      drawPanelParts();
+    } catch (error) {
+      reportQuietly(error);
+    }
     return saves.entries;
   }
 
