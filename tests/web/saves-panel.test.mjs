@@ -246,6 +246,7 @@ describe('restoring through the dialog', () => {
         await page.tick(6000);
         assert.deepEqual(api.stored.goals.map((g) => g.id), ['goal_now']);
         assert.deepEqual(api.stored.habits.map((h) => h.id), before.habits.map((h) => h.id));
+        assert.deepEqual(plain(w.state.actionHistory), before.actionHistory, 'writing the document again is no change');
       } finally { page.close(); }
     });
   }
@@ -356,6 +357,32 @@ describe('checkpoints', () => {
       assert.equal(listed.length, 1);
       assert.ok(listed[0].classList.contains('pinned'));
       assert.equal(page.$('#saveCountV150').textContent, '1 копия');
+    } finally { page.close(); }
+  });
+  test('making a copy or an export is not a change: no history entry, the undo stack stays', async () => {
+    const api = new SavesApi({ stored: smallDocument() });
+    const page = await openSaves({ api });
+    try {
+      const w = page.window;
+      // A task added the way the tasks page adds one: without a switch-off history yet.
+      page.eval("state.habits.push({ id: 'habit_new', title: 'Новая', category: 'Дом', weight: 2, color: 'default', startDate: todayKey(), createdAt: new Date().toISOString(), active: true }); saveCriticalV499('task-add');");
+      await page.tick(3000);
+      page.eval("state.habits = state.habits.filter(function (h) { return h.id !== 'habit_c'; }); saveCriticalV499('task-delete');");
+      await page.tick(3000);
+      const history = plain(w.state.actionHistory);
+      assert.equal(w.historyV499.undoStack.length, 1);
+      await openDialog(page);
+      page.$('#checkpointNameV150').value = 'Копия';
+      await submitModal(page, 8000);
+      assert.equal(toast(page), 'Контрольная точка создана');
+      assert.deepEqual(JSON.parse(api.backups[0].body).habits.find((h) => h.id === 'habit_new').disabledPeriods, [], 'the copy is normalised');
+      assert.deepEqual(plain(w.state.actionHistory), history);
+      assert.equal(w.historyV499.undoStack.length, 1);
+      page.click('#saveExportV150');
+      await page.tick(8000);
+      assert.equal(toast(page), 'JSON экспортирован');
+      assert.deepEqual(plain(w.state.actionHistory), history, 'nor is an export');
+      assert.equal(w.historyV499.undoStack.length, 1);
     } finally { page.close(); }
   });
   test('a copy the host did not write is reported, and the dialog stays', async () => {

@@ -204,8 +204,7 @@
     var why = reason === undefined ? 'manual' : asText(reason);
     var o = options || {};
     if (!state) return { text: null, lasting: false, id: '', error: 'Нет данных' };
-    prepareStateForSave();
-    var text = JSON.stringify(state, null, 2);
+    var text = JSON.stringify(preparedStateCopy(), null, 2);
     mirrorStateLocally(text);
     var local = addLocalBackup(text, why);
     if (local) {
