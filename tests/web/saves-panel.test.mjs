@@ -4,7 +4,9 @@
 // without a change, and the maximum applied on commit with a confirmation.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument, plain } from './helpers/harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { openPage, smallDocument, plain, repoRoot } from './helpers/harness.mjs';
 import { SavesApi } from './helpers/saves-api.mjs';
 
 async function openSaves({ stored = smallDocument(), api = new SavesApi({ stored }), apiBase, settle = 4000 } = {}) {
@@ -597,6 +599,71 @@ describe('the maximum', () => {
       assert.equal(toast(page), 'Не удалось изменить лимит сохранений');
       assert.equal(field.value, '14');
       assert.equal(field.disabled, false);
+    } finally { page.close(); }
+  });
+});
+
+describe('English', () => {
+  // Installs the module once more into a page that has a localisation module, and keeps what it
+  // registers; then every fixed text of the panel and its dialogs must have an English form.
+  async function registered(page) {
+    page.eval('delete window.__quorvelSavesV150; window.__registered = null; window.quorvelI18n = { extend: function (x) { window.__registered = x; } };');
+    page.eval(fs.readFileSync(path.join(repoRoot, 'web/static/saves-v150.js'), 'utf8'));
+    page.eval("render();");
+    await page.tick(300);
+    const { entries, patterns } = page.window.__registered;
+    return (text) => {
+      if (Object.prototype.hasOwnProperty.call(entries, text)) return entries[text];
+      for (const [re, to] of patterns) if (re.test(text)) return text.replace(re, to);
+      return null;
+    };
+  }
+  // Fixed texts under `root`: text nodes and labelling attributes, outside the user's own text.
+  function fixedTexts(root) {
+    const texts = [];
+    const walk = (node) => {
+      if (node.nodeType === 1) {
+        if (node.getAttribute('translate') === 'no') return;
+        for (const name of ['title', 'placeholder', 'aria-label']) if (node.getAttribute(name)) texts.push(node.getAttribute(name));
+      }
+      if (node.nodeType === 3 && node.textContent.trim()) texts.push(node.textContent.trim());
+      node.childNodes.forEach(walk);
+    };
+    walk(root);
+    // Dates, times and signed differences are drawn in the interface locale, not translated.
+    return texts.filter((t) => /\p{L}/u.test(t) && !/^[\d.,:\s•()+−-]+$/.test(t));
+  }
+
+  test('every fixed text of the panel and its dialogs has English, counts in the right plural', async () => {
+    const api = new SavesApi({ stored: currentDoc() });
+    const entry = api.addBackup(olderBackup(), { name: 'Своя' });
+    api.addBackup(smallDocument(), { pinned: true });
+    const page = await openSaves({ api });
+    try {
+      const english = await registered(page);
+      const missing = new Set();
+      const check = (root) => fixedTexts(root).forEach((t) => { if (english(t) === null) missing.add(t); });
+      // The shared dialog's own close button belongs to the core; its content is this module's.
+      const checkDialog = () => ['#modalTitle', '#modalBody'].forEach((sel) => check(page.$(sel)))
+        || ['#modalSubmit', '#modalCancel'].forEach((sel) => { if (english(page.$(sel).textContent) === null) missing.add(page.$(sel).textContent); });
+      check(page.$('.saves-v150'));
+      page.click('#saveCheckpointV150');
+      await page.tick(50);
+      checkDialog();
+      page.click('#modalCancel');
+      page.click(row(page, entry.id).querySelector('.save-preview-open-v150'));
+      await page.tick(200);
+      checkDialog();
+      await page.window.quorvelSavesV150.importFile(new page.window.File(['{"habits":[],"checks":{},"settings":{"a":1}}'], 'x.json'));
+      await page.tick(200);
+      await submitModal(page);
+      assert.equal(page.$('#restoreWarningV150').hidden, false, 'the second confirmation is checked too');
+      checkDialog();
+      assert.deepEqual([...missing], []);
+      const cases = [['1 копия', '1 copy'], ['2 копии', '2 copies'], ['5 копий', '5 copies'], ['21 задача', '21 tasks'], ['1 отметка', '1 check'],
+        ['3 цели', '3 goals'], ['1 операция', '1 transaction'], ['0 операций', '0 transactions'], ['12 КБ', '12 KB'], ['Лимит сохранений: 30', 'Saves limit: 30'],
+        ['Файл JSON не подходит: повреждён раздел habits', 'Unsuitable JSON file: the habits section is damaged']];
+      for (const [ru, en] of cases) assert.equal(english(ru), en, ru);
     } finally { page.close(); }
   });
 });

@@ -647,8 +647,8 @@
       return false;
     }
     if (dialogStillOpen(token)) closeModal();
-    render();
     announceReplaced('restore');
+    render();
     showToast('Выбранные данные восстановлены');
     return true;
   }
@@ -659,8 +659,8 @@
     hideUndoNotice();
     mirrorStateLocally(JSON.stringify(state));
     forgetCommittedCheckpoint();
-    render();
     announceReplaced('restore-undone');
+    render();
   }
 
   function readFileText(file) {
@@ -867,6 +867,7 @@
         },
         patterns: [
           [/^(\d+) (задач[аи]?|отмет(?:ка|ки|ок)|цел(?:ь|и|ей)|операци(?:я|и|й)|копи(?:я|и|й))$/, englishCount],
+          [/^(\d+(?:[.,]\d)?) (Б|КБ|МБ)$/, function (m, n, unit) { return n + ' ' + ({ 'Б': 'B', 'КБ': 'KB', 'МБ': 'MB' })[unit]; }],
           [/^Лимит сохранений: (\d+)$/, function (m, n) { return 'Saves limit: ' + n; }],
           [/^Незакреплённых копий сверх лимита: (\d+)\. Они будут удалены, закреплённые останутся\.$/,
             function (m, n) { return 'Unpinned copies over the limit: ' + n + '. They will be deleted; pinned ones stay.'; }],
