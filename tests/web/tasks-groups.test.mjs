@@ -768,11 +768,12 @@ describe('colour picker', () => {
 });
 
 describe('tasks page: tabs', () => {
-  test('the saves tab shows the "Сохранения" hero and the action history card, bound', async () => {
+  test('the saves tab shows the saves page and the action history card, bound', async () => {
     const page = await tasksPage();
     page.click('[data-settings-tab="saves"]');
     assert.equal(page.window.qvSettingsTabV497, 'saves');
-    assert.equal(page.$('.settings-v497-hero h2').textContent, 'Сохранения');
+    assert.ok(page.$('.settings-v497-page .saves-v150'));
+    assert.equal(page.$('.settings-v497-hero'), null, 'the saves page has its own hero');
     assert.ok(page.$('.action-history-card-v499'));
     assert.equal(page.$('#tasksV40List'), null);
     page.click('[data-settings-tab="tasks"]');

@@ -202,6 +202,14 @@ async function runCommit(reason) {
   return ok;
 }
 
+/* A write answered too late to count may still have reached the host, so the host can hold a
+   copy the page no longer shows: forgetting the confirmed checkpoint makes the next commit write
+   the page's document again. */
+function forgetCommittedCheckpoint() {
+  saveEngineV499.committedFingerprint = '';
+  saveEngineV499.committedBody = '';
+}
+
 function cancelDebounce() {
   if (saveEngineV499.debounceTimer) clearTimeout(saveEngineV499.debounceTimer);
   saveEngineV499.debounceTimer = null;
@@ -334,11 +342,19 @@ function sendOnLeave(body, previous) {
     });
 }
 
+/* The save normalisation of a copy of the open document. Repairs it would make to the document
+   itself (a task's empty switch-off history, say) would count as a change at the next commit,
+   with a history entry and an emptied undo stack, though the user changed nothing. */
+function preparedStateCopy() {
+  var open = state;
+  state = deepCopy(open);
+  try { prepareStateForSave(); return state; } finally { state = open; }
+}
+
 /* Export: the document as a file, also sent to the host, without a new revision. */
 function downloadCurrentJson() {
   if (!state) return;
-  prepareStateForSave();
-  var body = JSON.stringify(state, null, 2);
+  var body = JSON.stringify(preparedStateCopy(), null, 2);
   mirrorStateLocally(body);
   addLocalBackup(body, 'export');
   saveStateToApi(body).then(function (ok) { if (ok) saveEngineV499.lastFileOk = true; }, function () {});
