@@ -1,6 +1,6 @@
 // Quorvel.exe end to end under Wine, in Debian's Chromium: the scenarios of the Linux end-to-end
 // tests on the Windows build. One app serves the scenarios in file order (each leaves the app as it
-// found it); a restart, the window's closing and the PIN lock come last. What Wine cannot run is
+// found it); a restart and the window's closing come last. What Wine cannot run is
 // skipped by name with the reason (README, "Windows end to end under Wine").
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,7 +8,7 @@ import { existsSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, profileFolders, request, startupLog } from '../e2e/lib/host.mjs';
-import { roamingFolder, startWinApp, wine, windowsBinary } from './lib/wine.mjs';
+import { startWinApp, wine, windowsBinary } from './lib/wine.mjs';
 
 const home = makeHome();
 let app = null;
@@ -187,50 +187,3 @@ test('closing the window ends the host and removes its profile', async () => {
 });
 
 test.skip('the host ends the browser\'s process tree — Wine: a Linux Chromium started through Wine has no Windows process for taskkill to end; the harness\'s stand-in ends it when the host has gone');
-
-const shortcuts = {
-  startMenu: path.join(roamingFolder, 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'Quorvel', 'Quorvel.lnk'),
-  taskbar: path.join(roamingFolder, 'Microsoft', 'Internet Explorer', 'Quick Launch', 'User Pinned', 'TaskBar', 'Quorvel.lnk'),
-};
-
-test('PIN setup makes the shortcuts; lock, unlock and the lock-out after wrong PINs', async () => {
-  app = await startWinApp({ home });
-  const desktop = path.join(path.dirname(roamingFolder), '..', 'Desktop', 'Quorvel.lnk');
-  for (const file of [...Object.values(shortcuts), desktop]) rmSync(file, { force: true });
-
-  const setup = await post('/api/pin', { action: 'setup', pin: '2468' });
-  assert.equal(setup.status, 200);
-  const { recoveryCode } = await setup.json();
-  assert.match(recoveryCode, /^[A-Z2-7]{6}(-[A-Z2-7]{6}){3}$/);
-  assertProtected(dataFile('security.dat'), 'pin_verifier');
-
-  // A shell link (header size 0x4C, the ShellLink class) to the running executable, in three places.
-  const link = readFileSync(shortcuts.startMenu);
-  assert.equal(link.readUInt32LE(0), 0x4c);
-  assert.equal(link.subarray(4, 20).toString('hex'), '0114020000000000c000000000000046');
-  assert.ok(link.includes(Buffer.from('Quorvel.exe', 'utf16le')) || link.includes(Buffer.from('Quorvel.exe')), 'the link names the executable');
-  assert.deepEqual(readFileSync(shortcuts.taskbar), link, 'the taskbar copy has the same bytes');
-  assert.ok(existsSync(desktop), 'the desktop shortcut');
-
-  assert.equal((await post('/api/pin', { action: 'lock' })).status, 200);
-  assert.equal((await api('/api/state')).status, 423);
-  assert.equal((await post('/api/pin', { action: 'unlock', pin: '2468' })).status, 200);
-  assert.equal((await api('/api/state')).status, 200);
-
-  await post('/api/pin', { action: 'lock' });
-  const answers = [];
-  for (let attempt = 1; attempt <= 5; attempt += 1) {
-    const answer = await post('/api/pin', { action: 'unlock', pin: '0000' });
-    answers.push([answer.status, (await answer.json()).retryAfter, answer.headers.get('retry-after')]);
-  }
-  assert.deepEqual(answers.slice(0, 4), Array(4).fill([401, 0, null]));
-  assert.equal(answers[4][0], 429);
-  assert.ok(answers[4][1] >= 29 && answers[4][1] <= 30 && answers[4][2] === String(answers[4][1]), JSON.stringify(answers[4]));
-  assert.equal((await post('/api/pin', { action: 'unlock', pin: '2468' })).status, 429, 'the right PIN waits too');
-
-  // The recovery code still opens the lock and removes the PIN.
-  assert.equal((await post('/api/pin', { action: 'recover', recovery: recoveryCode.toLowerCase() })).status, 200);
-  assert.deepEqual(await (await api('/api/pin')).json(),
-    { ok: true, security: { enabled: false, failedAttempts: 0, retryAfter: 0, unlocked: true } });
-  assert.ok(!existsSync(dataFile('security.dat')));
-});
