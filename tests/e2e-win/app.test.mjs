@@ -8,13 +8,14 @@ import { existsSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, profileFolders, request, startupLog } from '../e2e/lib/host.mjs';
-import { startWinApp, wine, windowsBinary } from './lib/wine.mjs';
+import { releaseHome, startWinApp, wine, windowsBinary } from './lib/wine.mjs';
 
 const home = makeHome();
 let app = null;
 before(async () => { app = await startWinApp({ home }); });
 after(async () => {
   if (app) await app.cleanup();
+  releaseHome();
   rmSync(home, { recursive: true, force: true });
 });
 

@@ -30,7 +30,7 @@ export function readPE(file) {
   }
 
   const resourceTable = directory(2);
-  const base = offset(resourceTable.rva);
+  const base = resourceTable.rva ? offset(resourceTable.rva) : 0;
   function tree(at, depth) {
     const named = bytes.readUInt16LE(at + 12);
     const ids = bytes.readUInt16LE(at + 14);

@@ -59,14 +59,23 @@ export function adoptHome(home) {
   return home;
 }
 
-// Options of startHost/startApp/spawnHost for the Windows build on `home`; `browser` is "stand-in"
-// or "chromium" (see wine-browser.mjs).
-export function winOptions({ home = makeHome(), env = {}, browser = 'stand-in', ...rest } = {}) {
+// Takes the links away again, so no later user of the prefix writes into a removed home.
+export function releaseHome() {
+  for (const link of [prefixDataFolder, prefixTempFolder]) {
+    try {
+      if (lstatSync(link).isSymbolicLink()) rmSync(link);
+    } catch { /* not there */ }
+  }
+}
+
+// Options of startHost/startApp/spawnHost for the Windows build (or `binary`) on `home`; `browser`
+// is "stand-in" or "chromium" (see wine-browser.mjs).
+export function winOptions({ home = makeHome(), env = {}, browser = 'stand-in', binary = windowsBinary, ...rest } = {}) {
   adoptHome(home);
   return {
     ...rest,
     home,
-    command: ['wine', windowsBinary],
+    command: ['wine', binary],
     env: {
       ...wineEnvironment,
       QUORVEL_BROWSER: windowsPath(wineBrowser),
@@ -101,6 +110,7 @@ function finishWith(run, stopBrowser = async () => {}) {
   };
   run.cleanup = async () => {
     await run.stop();
+    releaseHome();
     rmSync(home, { recursive: true, force: true });
   };
   return run;
