@@ -50,11 +50,12 @@ test-e2e: build
 	@QUORVEL_HOST_BINARY=$(CURDIR)/$(BUILD)/quorvel node --test --test-concurrency=1 tests/e2e/
 
 # The Windows build end to end under Wine (tests/e2e-win/), and the release archives unpacked and
-# started once. One prefix serves every run; wineserver stays up between the test files.
+# started once. One prefix serves every run; wineserver stays up between the test files (one that
+# already runs is kept).
 test-win-e2e: build-win dist
 	@$(SETUP) node browser
 	@scripts/wine-prefix.sh
-	@wineserver -p 30
+	@wineserver -p 30 2>/dev/null || true
 	@node --test --test-concurrency=1 tests/e2e-win/
 
 dist: build build-win

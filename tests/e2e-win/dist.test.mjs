@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:f
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startHost, startupLog } from '../e2e/lib/host.mjs';
+import { startHost, waitForLog } from '../e2e/lib/host.mjs';
 import { prefix, startWinHost } from './lib/wine.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -49,7 +49,7 @@ test('the Windows archive: Quorvel.exe and its read-me; it starts under Wine fro
     assert.equal(runtimes, '', 'the prefix holds no MinGW runtime DLLs');
     const run = await startWinHost({ binary: path.join(folder, 'Quorvel.exe'), env: { WINEPATH: undefined } });
     try {
-      assert.match(startupLog(run.home), / UI window confirmed\n/);
+      await waitForLog(run.home, (log) => log.includes(' UI window confirmed\n'), 30000, run.child);
       assert.equal((await run.api('/api/health')).status, 200);
     } finally {
       await run.cleanup();
@@ -70,7 +70,7 @@ test('the Linux archive: the host, its .desktop file and icon; the host starts f
     assert.match(readFileSync(path.join(folder, 'quorvel.svg'), 'utf8'), /<svg[\s>]/);
     const run = await startHost({ command: [path.join(folder, 'quorvel')] });
     try {
-      assert.match(startupLog(run.home), / UI window confirmed\n/);
+      await waitForLog(run.home, (log) => log.includes(' UI window confirmed\n'), 30000, run.child);
       assert.equal((await run.api('/api/health')).status, 200);
     } finally {
       await run.cleanup();

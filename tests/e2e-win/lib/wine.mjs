@@ -71,6 +71,7 @@ export function releaseHome() {
 // Options of startHost/startApp/spawnHost for the Windows build (or `binary`) on `home`; `browser`
 // is "stand-in" or "chromium" (see wine-browser.mjs).
 export function winOptions({ home = makeHome(), env = {}, browser = 'stand-in', binary = windowsBinary, ...rest } = {}) {
+  if (!prefixReady()) throw new Error(`the Wine prefix ${prefix} is not ready: run scripts/wine-prefix.sh (make test-win-e2e does)`);
   adoptHome(home);
   return {
     ...rest,
@@ -142,6 +143,7 @@ export async function wine(...args) {
   }
 }
 
+// Made, and with the profile's Desktop inside the prefix rather than linked to the Linux home.
 export function prefixReady() {
-  return existsSync(path.join(prefix, 'system.reg'));
+  return existsSync(path.join(prefix, 'system.reg')) && !lstatSync(path.join(userProfile, 'Desktop')).isSymbolicLink();
 }
