@@ -39,43 +39,41 @@ test('SHA256SUMS holds the true sums of both archives', () => {
   }
 });
 
-test('the Windows archive: Quorvel.exe and its read-me; it starts under Wine from the bare folder', async () => {
-  const { into, folder } = unpack(archives.windows);
+// Unpacks the archive, hands its folder to `body`, and removes it again.
+async function withUnpacked(archive, body) {
+  const { into, folder } = unpack(archive);
   try {
-    const readme = readFileSync(path.join(folder, 'README.txt'), 'utf8');
-    assert.ok(readme.includes(`Quorvel ${version}`) && readme.includes('%LOCALAPPDATA%\\Quorvel'), readme);
-    assert.ok(readme.split('\n').slice(0, -1).every((line) => line.endsWith('\r')), 'Windows line ends');
-    const runtimes = execFileSync('find', [prefix, '-iname', 'lib*.dll'], { encoding: 'utf8' }).trim();
-    assert.equal(runtimes, '', 'the prefix holds no MinGW runtime DLLs');
-    const run = await startWinHost({ binary: path.join(folder, 'Quorvel.exe'), env: { WINEPATH: undefined } });
-    try {
-      await waitForLog(run.home, (log) => log.includes(' UI window confirmed\n'), 30000, run.child);
-      assert.equal((await run.api('/api/health')).status, 200);
-    } finally {
-      await run.cleanup();
-    }
+    await body(folder);
   } finally {
     rmSync(into, { recursive: true, force: true });
   }
-});
+}
 
-test('the Linux archive: the host, its .desktop file and icon; the host starts from there', async () => {
-  const { into, folder } = unpack(archives.linux);
+// A started run of an unpacked host: its window is confirmed and its API answers; then it ends.
+async function assertStartsOnce(run) {
   try {
-    assert.equal(statSync(path.join(folder, 'quorvel')).mode & 0o111, 0o111, 'the host is executable');
-    const desktop = readFileSync(path.join(folder, 'quorvel.desktop'), 'utf8');
-    for (const line of ['[Desktop Entry]', 'Type=Application', 'Name=Quorvel', 'Exec=quorvel', 'Icon=quorvel', 'Terminal=false']) {
-      assert.ok(desktop.split('\n').includes(line), line);
-    }
-    assert.match(readFileSync(path.join(folder, 'quorvel.svg'), 'utf8'), /<svg[\s>]/);
-    const run = await startHost({ command: [path.join(folder, 'quorvel')] });
-    try {
-      await waitForLog(run.home, (log) => log.includes(' UI window confirmed\n'), 30000, run.child);
-      assert.equal((await run.api('/api/health')).status, 200);
-    } finally {
-      await run.cleanup();
-    }
+    await waitForLog(run.home, (log) => log.includes(' UI window confirmed\n'), 30000, run.child);
+    assert.equal((await run.api('/api/health')).status, 200);
   } finally {
-    rmSync(into, { recursive: true, force: true });
+    await run.cleanup();
   }
-});
+}
+
+test('the Windows archive: Quorvel.exe and its read-me; it starts under Wine from the bare folder', () => withUnpacked(archives.windows, async (folder) => {
+  const readme = readFileSync(path.join(folder, 'README.txt'), 'utf8');
+  assert.ok(readme.includes(`Quorvel ${version}`) && readme.includes('%LOCALAPPDATA%\\Quorvel'), readme);
+  assert.ok(readme.split('\n').slice(0, -1).every((line) => line.endsWith('\r')), 'Windows line ends');
+  const runtimes = execFileSync('find', [prefix, '-iname', 'lib*.dll'], { encoding: 'utf8' }).trim();
+  assert.equal(runtimes, '', 'the prefix holds no MinGW runtime DLLs');
+  await assertStartsOnce(await startWinHost({ binary: path.join(folder, 'Quorvel.exe'), env: { WINEPATH: undefined } }));
+}));
+
+test('the Linux archive: the host, its .desktop file and icon; the host starts from there', () => withUnpacked(archives.linux, async (folder) => {
+  assert.equal(statSync(path.join(folder, 'quorvel')).mode & 0o111, 0o111, 'the host is executable');
+  const desktop = readFileSync(path.join(folder, 'quorvel.desktop'), 'utf8');
+  for (const line of ['[Desktop Entry]', 'Type=Application', 'Name=Quorvel', 'Exec=quorvel', 'Icon=quorvel', 'Terminal=false']) {
+    assert.ok(desktop.split('\n').includes(line), line);
+  }
+  assert.match(readFileSync(path.join(folder, 'quorvel.svg'), 'utf8'), /<svg[\s>]/);
+  await assertStartsOnce(await startHost({ command: [path.join(folder, 'quorvel')] }));
+}));
