@@ -8,6 +8,7 @@ import { existsSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, profileFolders, request, startupLog } from '../e2e/lib/host.mjs';
+import { startService } from '../e2e/feedback-helpers.mjs';
 import { releaseHome, startWinApp, wine, windowsBinary } from './lib/wine.mjs';
 
 const home = makeHome();
@@ -167,11 +168,25 @@ test('a system message request is answered at once, and a bad one is refused', a
 test.skip('opening the data folder in Explorer — Wine: Explorer has no display in the test run, and whether it shows the folder is not observable');
 test.skip('error boxes of a failed start — Wine: no display for MessageBoxW in the test run; the texts are covered by the host tests and the Linux runs');
 
-test('a restart reads the document back from the protected files', async () => {
+test('a restart reads the document back from the protected files and relays the queued report', async () => {
   await app.stop();
-  app = await startWinApp({ home });
-  const titles = await app.page.evaluate(() => state.habits.map((habit) => habit.title));
-  assert.ok(titles.includes('Вечерняя прогулка') && titles.includes('Зарядка под Wine'), titles.join(', '));
+  const service = await startService();
+  try {
+    app = await startWinApp({ home, env: { QUORVEL_FEEDBACK_URL: service.address } });
+    const titles = await app.page.evaluate(() => state.habits.map((habit) => habit.title));
+    assert.ok(titles.includes('Вечерняя прогулка') && titles.includes('Зарядка под Wine'), titles.join(', '));
+
+    // Sent through WinHTTP by the relay at start.
+    const pending = path.join(dataFolderOf(home), 'Feedback', 'Pending');
+    for (const deadline = Date.now() + 15000; service.received.length === 0 && Date.now() < deadline;) await sleep(100);
+    assert.equal(service.received.length, 1);
+    assert.equal(service.received[0].url, '/v1/feedback');
+    assert.equal(service.received[0].body.subject, 'Пропадают отметки');
+    for (const deadline = Date.now() + 5000; readdirSync(pending).length > 0 && Date.now() < deadline;) await sleep(100);
+    assert.deepEqual(readdirSync(pending), [], 'the queue is empty');
+  } finally {
+    await service.close();
+  }
 });
 
 test('closing the window ends the host and removes its profile', async () => {
