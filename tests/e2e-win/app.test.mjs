@@ -9,7 +9,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { dataFolderOf, makeHome, profileFolders, request, startupLog } from '../e2e/lib/host.mjs';
 import { startService } from '../e2e/feedback-helpers.mjs';
-import { releaseHome, startWinApp, wine, windowsBinary } from './lib/wine.mjs';
+import { releaseHome, startWinApp, wine, windowsBinary, windowsPath } from './lib/wine.mjs';
 
 const home = makeHome();
 let app = null;
@@ -141,7 +141,7 @@ async function runValue() {
 }
 
 test('the start-at-sign-in switch writes and removes the Run value', async () => {
-  const exe = `"Z:${windowsBinary.replaceAll('/', '\\')}"`;
+  const exe = `"${windowsPath(windowsBinary)}"`;
   for (const enabled of [true, true, false, false]) {
     const answer = await post('/api/system', { action: 'autostart', enabled });
     assert.equal(answer.status, 200, `enabled=${enabled}`);

@@ -6,8 +6,8 @@
 // windowSessionsOf(home) look, and the Linux helpers read them unchanged.
 //   startWinHost(options)  startHost under Wine with the API stand-in browser
 //   startWinApp(options)   startApp under Wine with Debian's Chromium, attached over CDP
-//   stopWinRun(run)        ends a run as its window's closing would (the host under Wine has no
-//                          signal handler: SIGTERM ends it on the spot, without its clean-up)
+//   stopWinRun(run)        ends a run as its window's closing would (the Windows build takes no
+//                          termination signal as a request to stop)
 import { execFile } from 'node:child_process';
 import { existsSync, lstatSync, mkdirSync, rmSync, symlinkSync } from 'node:fs';
 import { userInfo } from 'node:os';
