@@ -1,6 +1,8 @@
 # Quorvel: build, run and test. Every target installs what it needs first (scripts/setup.sh).
 #   make run        build the Linux host and start the app
 #   make test       every test: host (Linux), host under Wine (Windows build), client, end to end
+#                   on Linux and, for the Windows build, under Wine
+#   make dist       the release archives in dist/
 SHELL := /bin/bash
 JOBS ?= 2
 BUILD ?= build
@@ -8,10 +10,11 @@ BUILD_WIN ?= build-win
 SETUP := scripts/setup.sh
 export WINEDEBUG ?= -all
 export WINEPREFIX ?= $(CURDIR)/$(BUILD_WIN)/wineprefix
-# No Mono or Gecko prompts when Wine makes its prefix; the tests need neither.
-export WINEDLLOVERRIDES ?= mscoree,mshtml=
+# No Mono or Gecko prompts when Wine makes its prefix (the tests need neither), and no Linux menu
+# entries for the shortcuts the host makes under Wine.
+export WINEDLLOVERRIDES ?= mscoree,mshtml=;winemenubuilder.exe=d
 
-.PHONY: all run build build-win test test-host test-win test-web test-e2e bench clean
+.PHONY: all run build build-win test test-host test-win test-web test-e2e test-win-e2e dist bench clean
 
 all: build
 
@@ -29,13 +32,13 @@ build-win:
 run: build
 	./$(BUILD)/quorvel
 
-test: test-host test-win test-web test-e2e
+test: test-host test-win test-web test-e2e test-win-e2e
 
 test-host: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-win: build-win
-	@wineboot --init >/dev/null 2>&1 || true
+	@scripts/wine-prefix.sh
 	@cd $(BUILD_WIN)/tests/host && wine ./quorvel_tests.exe --gtest_brief=1
 
 test-web:
@@ -46,6 +49,19 @@ test-e2e: build
 	@$(SETUP) node browser
 	@QUORVEL_HOST_BINARY=$(CURDIR)/$(BUILD)/quorvel node --test --test-concurrency=1 tests/e2e/
 
+# The Windows build end to end under Wine (tests/e2e-win/), and the release archives unpacked and
+# started once. One prefix serves every run; wineserver stays up between the test files (one that
+# already runs is kept).
+test-win-e2e: build-win dist
+	@$(SETUP) node browser
+	@scripts/wine-prefix.sh
+	@wineserver -p 30 2>/dev/null || true
+	@node --test --test-concurrency=1 tests/e2e-win/
+
+dist: build build-win
+	@$(SETUP) dist
+	@scripts/dist.sh
+
 bench:
 	@$(SETUP) build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_BENCHMARKS=ON >/dev/null
@@ -54,4 +70,4 @@ bench:
 	  echo "== $$program"; $$program || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN)
+	rm -rf $(BUILD) $(BUILD_WIN) dist

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what a part of the build or the tests needs, and nothing that is already there.
-# Usage: scripts/setup.sh GROUP...   with GROUP one of: build, win, node, browser
+# Usage: scripts/setup.sh GROUP...   with GROUP one of: build, win, node, browser, dist
 #   build    compiler, CMake and the host's libraries (Debian packages), and the colour emoji font
 #            the app window draws its icons with (make run)
 #   win      the mingw-w64 cross-compiler, Wine, and cpp-httplib's full source for the Windows host
 #   node     Node.js and the npm packages of package-lock.json
-#   browser  Debian's Chromium, an X server and the colour emoji font for the end-to-end tests
+#   browser  Debian's Chromium, an X server, the colour emoji font, and what the key tests press keys with
+#   dist     zip and unzip for the Windows release archive and its test
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -14,6 +15,7 @@ declare -A packages=(
   [win]="mingw-w64 wine wine64 googletest nlohmann-json3-dev xz-utils patch"
   [node]="nodejs"
   [browser]="chromium xvfb xauth x11-utils x11-xkb-utils libxtst6 python3 fonts-noto-color-emoji"
+  [dist]="zip unzip"
 )
 
 missing=()

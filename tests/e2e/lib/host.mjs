@@ -90,8 +90,9 @@ export function chromiumArguments({ headless = true } = {}) {
 
 // Spawns the host. `env` entries override the defaults and the inherited environment; a value of
 // undefined removes the variable. Without a display the host cannot show error boxes, so none can
-// block a test. The browser defaults to the stand-in.
-export function spawnHost({ home = makeHome(), env = {} } = {}) {
+// block a test. The browser defaults to the stand-in. `command` (the program and its first
+// arguments) replaces the host binary, e.g. ['wine', 'Quorvel.exe'] for the Windows build.
+export function spawnHost({ home = makeHome(), env = {}, command = [hostBinary] } = {}) {
   mkdirSync(runtimeFolderOf(home), { recursive: true, mode: 0o700 });
   const childEnv = {
     ...process.env,
@@ -108,7 +109,7 @@ export function spawnHost({ home = makeHome(), env = {} } = {}) {
     if (value === undefined) delete childEnv[name];
     else childEnv[name] = value;
   }
-  const child = spawn(hostBinary, [], { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(command[0], command.slice(1), { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return { home, child, exited };
 }
@@ -230,11 +231,12 @@ async function passFirstRunGuide(page) {
   });
 }
 
-export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 40000, firstRunGuide = false } = {}) {
+export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 40000, firstRunGuide = false, command } = {}) {
   const { chromium } = await import('playwright-core');
   const confirmedBefore = countOf(startupLog(home), 'UI window confirmed');
   const run = spawnHost({
     home,
+    command,
     env: { QUORVEL_BROWSER: chromiumPath, QUORVEL_BROWSER_EXTRA_ARGS: chromiumArguments({ headless }), ...env },
   });
   const app = { ...run, browser: null, page: null, profile: null, log: () => startupLog(home) };
