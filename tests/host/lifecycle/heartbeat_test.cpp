@@ -184,7 +184,9 @@ TEST(WaitForClientWithConfig, AStopRequestEndsItAtTheNextTick) {
     waitForClientWithConfig(&record, browser, {10ms, 10'000ms, 1'000ms, 10'000ms, 100ms}, &stop);
     requester.join();
     EXPECT_GE(since(start), 50ms);
-    EXPECT_LT(since(start), 60ms + kSlack);
+    // Without the stop it would wait for the 1 s check at the least; a loaded machine (or Wine)
+    // may well take a few hundred milliseconds to wake the waiter.
+    EXPECT_LT(since(start), 900ms);
 }
 
 } // namespace

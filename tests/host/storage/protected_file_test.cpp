@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/data_protection.h"
+#include "platform/durable_file.h"
 #include "support/temp_folder.h"
 #include "text.h"
 
@@ -185,10 +186,11 @@ TEST(AtomicWriteFile, ConcurrentWritersNeverLeaveAMixedFile) {
         });
     }
     std::atomic<bool> mixed{false};
+    // Read as the host reads (on Windows with full sharing, so the reader never blocks a replace).
     std::thread reader([&] {
         for (int round = 0; round < 200; ++round) {
-            const std::string seen = readFile(path);
-            if (!seen.empty() && seen != a && seen != b) mixed = true;
+            const auto seen = platform::readWholeFile(path);
+            if (seen && !seen->empty() && *seen != a && *seen != b) mixed = true;
         }
     });
     for (auto& writer : writers) writer.join();
