@@ -88,8 +88,8 @@ describe('preferences', () => {
     for (const c of ['qv-compact-v129', 'qv-reduce-motion-v129', 'qv-hide-money-v129']) assert.ok(body.classList.contains(c), c);
     assert.equal(root.getPropertyValue('--qv-accent'), '#336699');
     // 28 % toward black and 82 % toward white, channel by channel, rounded
-    assert.equal(root.getPropertyValue('--green-dark'), '#254a6e');
-    assert.equal(root.getPropertyValue('--green-soft'), '#dce6f0');
+    assert.equal(root.getPropertyValue('--green-dark'), '#25496e');
+    assert.equal(root.getPropertyValue('--green-soft'), '#dae3ed');
     assert.equal(root.fontSize, '110%');
     page.close();
   });
@@ -413,7 +413,7 @@ describe('resets and deleting all data', () => {
     assert.equal(replaced, 1);
     assert.equal(page.window.localStorage.getItem(NEW_KEY), null);
     assert.equal(page.window.quorvelPreferencesV129().currency, 'RUB');
-    assert.deepEqual(page.window.historyV499.undoStack, []);
+    assert.equal(page.window.historyV499.undoStack.length, 0);
     page.close();
   });
 

@@ -633,18 +633,20 @@
     if (!/^\d{4,12}$/.test(pin)) { toast('PIN должен содержать 4–12 цифр'); return; }
     if (pin !== repeat) { toast('PIN-коды не совпадают'); return; }
     submit.disabled = true;
+    var answer;
     try {
-      var answer = await pinRequest({ action: 'setup', pin: pin });
-      window.__QUORVEL_PIN_ENABLED = true;
-      closeModal();
-      showRecoveryCode(String(answer.recoveryCode || ''));
-      toast('PIN-код включён');
-      render();
+      answer = await pinRequest({ action: 'setup', pin: pin });
     } catch (error) {
       toast(pinError(error));
+      return;
     } finally {
       submit.disabled = false;
     }
+    window.__QUORVEL_PIN_ENABLED = true;
+    closeModal();
+    render();
+    showRecoveryCode(String(answer.recoveryCode || ''));
+    toast('PIN-код включён');
   }
 
   async function disablePin(button, doneText) {
