@@ -162,6 +162,28 @@ describe('sections', () => {
     page.close();
   });
 
+  test('present modules are called directly: reminders block, layout editor, hotkeys, feedback', async () => {
+    const page = await settingsPage();
+    const calls = [];
+    const w = page.window;
+    w.quorvelNotificationsV137 = { settingsHtml: () => '<div class="reminders-test">block</div>', bindSettings: (pane) => calls.push(['bind', pane.dataset.settingsSection]) };
+    w.openArrowLayoutEditorV122 = () => calls.push(['layout']);
+    w.quorvelHotkeys = { openHelp: () => calls.push(['help']), openPalette: () => calls.push(['palette']) };
+    w.quorvelFeedbackV1432 = { open: () => calls.push(['feedback']), remaining: () => 2 };
+    await openSection(page, 'notifications');
+    assert.ok(page.$('.settings-main-v129 .settings-head-v129 + .reminders-test'));
+    await openSection(page, 'screen');
+    page.click('[data-settings-action="layout-editor"]');
+    await openSection(page, 'hotkeys');
+    page.click('[data-settings-action="hotkeys-help"]');
+    page.click('[data-settings-action="hotkeys-palette"]');
+    await openSection(page, 'about');
+    assert.equal(page.$('[data-settings-action="feedback"]').textContent, '2/3');
+    page.click('[data-settings-action="feedback"]');
+    assert.deepEqual(calls.map((c) => c.join(' ')), ['bind notifications', 'layout', 'help', 'palette', 'feedback']);
+    page.close();
+  });
+
   test('data section: the PIN rows follow the PIN flag', async () => {
     const page = await settingsPage();
     await openSection(page, 'data');
@@ -388,6 +410,7 @@ describe('resets and deleting all data', () => {
       ['light', '#6d8172', 100, false, true, 'RUB', true, 'data']);
     assert.equal(lookReset, 1);
     assert.equal(page.document.body.getAttribute('data-qv-theme'), 'light');
+    assert.equal(page.document.documentElement.style.getPropertyValue('--qv-accent'), '', 'the design\'s own accent is back');
     assert.equal(toastText(page), 'Настройки сброшены');
     page.close();
   });

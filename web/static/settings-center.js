@@ -143,11 +143,14 @@
     body.classList.toggle('qv-compact-v129', prefs.compact === true);
     body.classList.toggle('qv-reduce-motion-v129', prefs.reduceMotion === true);
     body.classList.toggle('qv-hide-money-v129', prefs.hideMoney === true);
+    // The default accent leaves the design's own tokens in place: they are tuned for contrast,
+    // while white text on #6d8172 itself falls short of it.
     var accent = prefs.accent;
-    root.style.setProperty('--green', accent);
-    root.style.setProperty('--green-dark', mixColor(accent, 0, 0.28));
-    root.style.setProperty('--green-soft', mixColor(accent, 255, 0.82));
-    root.style.setProperty('--qv-accent', accent);
+    var tokens = { '--green': accent, '--green-dark': mixColor(accent, 0, 0.28), '--green-soft': mixColor(accent, 255, 0.82), '--qv-accent': accent };
+    Object.keys(tokens).forEach(function (name) {
+      if (accent === DEFAULTS.accent || typeof accent !== 'string') root.style.removeProperty(name);
+      else root.style.setProperty(name, tokens[name]);
+    });
     var size = Number(prefs.fontSize);
     root.style.fontSize = (isFinite(size) ? size : 100) + '%';
     applyLanguage();
@@ -271,10 +274,13 @@
         switchRow('confirmDelete', '🗑️', 'Спрашивать перед удалением', 'Защищает задачи, цели и финансовые записи от случайного удаления.'));
   }
 
+  // The reminders module brings the block under the centre's header.
   function notificationsHtml() {
     var module = window.quorvelNotificationsV137;
     if (hasFunction(module, 'settingsHtml')) {
-      try { return module.settingsHtml(); } catch (error) { if (typeof reportQuietly === 'function') reportQuietly(error); }
+      try {
+        return headHtml('🔔', 'Импульс внимания', 'Уведомления', 'Окна внимания и тихие часы') + module.settingsHtml();
+      } catch (error) { reportQuietlySafe(error); }
     }
     return headHtml('🔔', 'Импульс внимания', 'Уведомления', 'Модуль уведомлений загружается…');
   }
