@@ -83,7 +83,7 @@ test('every section opens and passes axe; finance options change the money forma
   mkdirSync(shots, { recursive: true });
   for (const [width, height] of [[1280, 900], [1050, 800], [720, 900]]) {
     await page.setViewportSize({ width, height });
-    for (const id of ['home', 'data', 'general']) {
+    for (const id of ['home', 'data', 'general', 'tasks']) {
       await openSection(page, id);
       await page.screenshot({ path: path.join(shots, `settings-${id}-${width}x${height}.png`) });
     }
@@ -119,6 +119,7 @@ test('PIN: wrong input refused, set, lock right after an edit, wrong PIN, unlock
   await page.click('#btnTasksSettings');
   await openSection(page, 'data');
   await page.click('[data-settings-action="pin-setup"]');
+  await assertNoSeriousAxeFindings(page, 'PIN dialog', { include: '#modal' });
   await page.fill('#qvPinNew', '123');
   await page.fill('#qvPinRepeat', '123');
   await page.click('#modalSubmit');
