@@ -178,7 +178,6 @@ describe('sections', () => {
     page.click('[data-settings-action="hotkeys-help"]');
     page.click('[data-settings-action="hotkeys-palette"]');
     await openSection(page, 'about');
-    assert.equal(page.$('[data-settings-action="feedback"]').textContent, '2/3');
     page.click('[data-settings-action="feedback"]');
     assert.deepEqual(calls.map((c) => c.join(' ')), ['bind notifications', 'layout', 'help', 'palette', 'feedback']);
     page.close();

@@ -394,11 +394,20 @@
   function renderHostedPage(box, active) {
     qvSettingsTabV497 = hostedTab = active;
     if (typeof coreRenderTaskSettingsPage === 'function') coreRenderTaskSettingsPage();
+    // The page put the keyboard back where it was; moving its nodes would drop that.
+    var focused = document.activeElement && box.contains(document.activeElement) ? document.activeElement : null;
+    var caret = focused && typeof focused.selectionStart === 'number' ? [focused.selectionStart, focused.selectionEnd] : null;
     var fragment = document.createDocumentFragment();
     while (box.firstChild) fragment.appendChild(box.firstChild);
     Array.prototype.forEach.call(fragment.querySelectorAll('.settings-tabs-v497'), function (tabs) { tabs.remove(); });
     box.innerHTML = layoutHtml(active, '');
     box.querySelector('.settings-main-v129').appendChild(fragment);
+    if (focused && focused.isConnected) {
+      try {
+        focused.focus({ preventScroll: true });
+        if (caret) focused.setSelectionRange(caret[0], caret[1]);
+      } catch (error) { /* not a text field after all */ }
+    }
   }
 
   // The tab variable the centre last set. Code written for the old tab strip still opens the
