@@ -49,6 +49,20 @@ async function openSection(page, id) {
   await page.tick(50);
 }
 const toastText = (page) => page.$('#toast').textContent;
+// Sets a checkbox or a field and fires its change event, as the user's edit does.
+function change(page, field, value) {
+  if (typeof value === 'boolean') field.checked = value; else field.value = value;
+  field.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+}
+// The general section with start at sign-in on in the system.
+async function generalWithAutostartOn() {
+  const api = new SettingsApi({ stored: smallDocument() });
+  api.autostart = true;
+  const page = await settingsPage({ api });
+  await openSection(page, 'general');
+  await page.tick(50);
+  return { api, page };
+}
 const modalOpen = (page) => page.$('#modal').hasAttribute('open') || page.$('#modal').open === true;
 
 describe('preferences', () => {
@@ -97,9 +111,7 @@ describe('preferences', () => {
   test('every change writes the whole object back at once', async () => {
     const page = await settingsPage();
     await openSection(page, 'general');
-    const box = page.$('[data-pref="confirmDelete"]');
-    box.checked = false;
-    box.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    change(page, page.$('[data-pref="confirmDelete"]'), false);
     const stored = JSON.parse(page.window.localStorage.getItem(NEW_KEY));
     assert.equal(stored.confirmDelete, false);
     assert.equal(stored.active, 'general');
@@ -215,8 +227,7 @@ describe('sections', () => {
     await openSection(page, 'finance');
     for (const [typed, stored] of [['31', 28], ['0', 1], ['12.6', 13], ['abc', 1], ['', 1]]) {
       const field = page.$('[data-pref="financeStart"]');
-      field.value = typed;
-      field.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+      change(page, field, typed);
       assert.equal(page.window.quorvelPreferencesV129().financeStart, stored, typed);
       assert.equal(field.value, String(stored), typed);
     }
@@ -226,12 +237,8 @@ describe('sections', () => {
   test('currency and decimals change the money format', async () => {
     const page = await settingsPage();
     await openSection(page, 'finance');
-    const select = page.$('[data-pref="currency"]');
-    select.value = 'EUR';
-    select.dispatchEvent(new page.window.Event('change', { bubbles: true }));
-    const box = page.$('[data-pref="decimals"]');
-    box.checked = true;
-    box.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    change(page, page.$('[data-pref="currency"]'), 'EUR');
+    change(page, page.$('[data-pref="decimals"]'), true);
     assert.equal(page.window.financeRubV127(1500), '1\u00a0500,00 €');
     page.close();
   });
@@ -268,18 +275,13 @@ describe('confirmations switch', () => {
 
 describe('host requests', () => {
   test('the start switch shows the system state and reverts when the host refuses', async () => {
-    const api = new SettingsApi({ stored: smallDocument() });
-    api.autostart = true;
-    const page = await settingsPage({ api });
-    await openSection(page, 'general');
-    await page.tick(50);
+    const { api, page } = await generalWithAutostartOn();
     const field = () => page.$('[data-pref="startup"]');
     assert.equal(field().checked, true, 'the real state, not the stored false');
     assert.equal(page.window.quorvelPreferencesV129().startup, true);
 
     api.system = () => ({ status: 500, text: 'RegCreateKeyExW failed: 5\n' });
-    field().checked = false;
-    field().dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    change(page, field(), false);
     await page.tick(50);
     assert.equal(field().checked, true);
     assert.equal(field().disabled, false);
@@ -289,14 +291,8 @@ describe('host requests', () => {
   });
 
   test('the start switch turns the entry off and says so', async () => {
-    const api = new SettingsApi({ stored: smallDocument() });
-    api.autostart = true;
-    const page = await settingsPage({ api });
-    await openSection(page, 'general');
-    await page.tick(50);
-    const field = page.$('[data-pref="startup"]');
-    field.checked = false;
-    field.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    const { api, page } = await generalWithAutostartOn();
+    change(page, page.$('[data-pref="startup"]'), false);
     await page.tick(50);
     assert.equal(api.autostart, false);
     assert.deepEqual(api.systemPosts().at(-1), { action: 'autostart', enabled: false });
@@ -362,9 +358,7 @@ describe('host requests', () => {
     assert.equal(page.$('#modalSubmit').disabled, true, 'closed only after "saved it"');
     page.$('#modal').dispatchEvent(new page.window.Event('cancel', { cancelable: true }));
     assert.equal(modalOpen(page), true, 'Escape does not lose the code');
-    const ack = page.$('#qvRecoverySaved');
-    ack.checked = true;
-    ack.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    change(page, page.$('#qvRecoverySaved'), true);
     assert.equal(page.$('#modalSubmit').disabled, false);
     page.$('#modalForm').onsubmit(null);
     assert.equal(modalOpen(page), false);
