@@ -120,6 +120,22 @@ describe('preferences', () => {
   });
 });
 
+test('the language goes to the localization module, and one chosen there becomes the preference', async () => {
+  const page = await settingsPage({ storage: { [NEW_KEY]: JSON.stringify({ language: 'en' }) } });
+  const w = page.window;
+  let preference = 'ru';
+  const asked = [];
+  w.quorvelI18n = { getPreference: () => preference, setLanguage: (l) => { asked.push(l); preference = l; } };
+  w.render();
+  assert.deepEqual(asked, ['en']);
+  preference = 'system';
+  w.dispatchEvent(new w.CustomEvent('quorvel-language-change'));
+  w.render();
+  assert.deepEqual(asked, ['en'], 'not switched back');
+  assert.equal(JSON.parse(w.localStorage.getItem(NEW_KEY)).language, 'system');
+  page.close();
+});
+
 describe('sections', () => {
   test('every section opens in the right pane with its header and the active list entry', async () => {
     const page = await settingsPage();
