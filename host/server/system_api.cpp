@@ -1,8 +1,11 @@
 // /api/system: the client's requests to the desktop — show the data or log folder, show a short
-// system message, switch start at sign-in. Behind the lock gate and the guard (JSON required for
-// every method); nothing is changed before the body has decoded and the action is known.
+// system message, switch start at sign-in or read whether it is on. Behind the lock gate and the
+// guard (JSON required for every method); nothing is changed before the body has decoded and the
+// action is known.
 #include <nlohmann/json.hpp>
 
+#include "../platform/autostart.h"
+#include "../platform/environment.h"
 #include "../shell_integration.h"
 #include "../text.h"
 #include "handlers.h"
@@ -59,6 +62,17 @@ Status openFolder(const SystemRequest& request, const LocalAPI& api) {
     return openSystemPath(logs);
 }
 
+// On when the system would start this very executable at sign-in; an entry left by a copy that
+// has moved starts nothing of ours, so it reads as off (switching on replaces it).
+Result<bool> autoStartIsOn() {
+    auto command = platform::autoStartCommand();
+    if (!command) return std::unexpected(command.error());
+    if (!command->has_value()) return false;
+    auto executable = platform::executablePath();
+    if (!executable) return std::unexpected(executable.error());
+    return **command == "\"" + pathToUtf8(*executable) + "\"";
+}
+
 } // namespace
 
 void handleSystemAPI(Exchange& exchange, const LocalAPI& api) {
@@ -86,6 +100,14 @@ void handleSystemAPI(Exchange& exchange, const LocalAPI& api) {
         done = showSystemNotification(title, message);
     } else if (request->action == "autostart") {
         done = setAutoStart(request->enabled);
+    } else if (request->action == "autostart-status") {
+        const auto on = autoStartIsOn();
+        if (!on) {
+            writeError(response, 500, on.error().message());
+            return;
+        }
+        writeJSON(response, {{"ok", true}, {"enabled", *on}});
+        return;
     } else {
         writeError(response, 400, "unsupported action");
         return;

@@ -1,10 +1,15 @@
-// /api/state: the client loads the stored document and saves the whole document.
+// /api/state: the client loads the stored document and saves the whole document. A save that
+// carries the header "X-Quorvel-Intent: delete-all-data" is the settings' explicit wipe: it alone
+// may empty a filled document, and only with an empty one (state_store.h).
 #include "../server/handlers.h"
 #include "document_body.h"
 #include "state_store.h"
 
 namespace quorvel {
 namespace {
+
+constexpr const char* kIntentHeader = "X-Quorvel-Intent";
+constexpr const char* kWipeIntent = "delete-all-data";
 
 StateLocations locationsOf(const LocalAPI& api) { return {api.DataDir, api.BackupDir}; }
 
@@ -27,15 +32,29 @@ void answerStoredState(Exchange& exchange, const LocalAPI& api) {
 
 void saveState(Exchange& exchange, const LocalAPI& api) {
     auto& response = exchange.response;
+    const std::string intent = exchange.header(kIntentHeader);
+    const bool wipe = intent == kWipeIntent;
     auto incoming = readDocumentBody(exchange, kStateBodyLimit);
     if (!incoming) {
         writeError(response, 400, incoming.error().message());
         return;
     }
-    const SaveResult result = saveStateDocument(locationsOf(api), *incoming);
+    // Checked after the body is read, so the client always gets the answer and not a reset.
+    if (!intent.empty() && !wipe) {
+        writeError(response, 400, "unsupported intent");
+        return;
+    }
+    const SaveResult result = wipe ? wipeStateDocument(locationsOf(api), *incoming) : saveStateDocument(locationsOf(api), *incoming);
     switch (result.outcome) {
     case SaveOutcome::Saved:
-        writeOK(response);
+        if (wipe) {
+            writeJSON(response, nlohmann::json{{"ok", true}, {"backup", result.text}});
+        } else {
+            writeOK(response);
+        }
+        return;
+    case SaveOutcome::NotEmpty:
+        writeError(response, 400, result.text);
         return;
     case SaveOutcome::Stale:
         writeJSON(response, nlohmann::json{{"ok", true}, {"stale", true}});
@@ -45,6 +64,8 @@ void saveState(Exchange& exchange, const LocalAPI& api) {
         writeJSON(response, nlohmann::json{{"ok", false}, {"protected", true}, {"reason", result.text}});
         return;
     case SaveOutcome::PreUpdateBackupFailed:
+    case SaveOutcome::PreWipeBackupFailed:
+    case SaveOutcome::PreferencesFailed:
     case SaveOutcome::WriteFailed:
         writeError(response, 500, result.text);
         return;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "backup_store.h"
+#include "preferences_store.h"
 #include "state_meta.h"
 
 namespace quorvel {
@@ -28,33 +29,18 @@ std::string preUpdateName(std::int64_t storedVersion, std::int64_t incomingVersi
     return "Перед обновлением " + std::to_string(storedVersion) + " → " + std::to_string(incomingVersion);
 }
 
-} // namespace
-
-Result<ProtectedDocument> loadStateDocument(const StateLocations& locations) {
-    sweepOnce(locations);
-    return readValidStateDocument(stateFileIn(locations));
+bool holdsContent(const StateContentCounts& counts) {
+    return counts.habits > 0 || counts.goals > 0 || counts.money > 0 || counts.notes > 0;
 }
 
-SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& incoming) {
-    static std::mutex saveLock;
-    std::lock_guard lock(saveLock);
-    sweepOnce(locations);
+// Saves and wipes are serialised, so a wipe never interleaves with a save it would overtake.
+std::mutex& saveLock() {
+    static std::mutex mutex;
+    return mutex;
+}
 
-    const StateFiles before = readStateFiles(stateFileIn(locations));
-    if (const ProtectedDocument* stored = before.stored(); stored && !stored->document.bytes().empty()) {
-        const StateSummary& before = stored->document.summary();
-        const StateSummary& after = incoming.summary();
-        if (!incomingStateIsNewerOrEqual(before, after)) return {SaveOutcome::Stale, {}};
-        if (auto reason = destructiveStateReason(before, after); !reason.empty()) {
-            return {SaveOutcome::Destructive, std::move(reason)};
-        }
-        if (before.version != after.version) {
-            auto copy = writeBackupWithMetadata(locations.backupFolder, *stored, "pre-update",
-                                                preUpdateName(before.version, after.version), "pre-update", true);
-            if (!copy) return {SaveOutcome::PreUpdateBackupFailed, "не удалось создать защитную копию перед обновлением"};
-        }
-    }
-
+// Writes the protected document with its .bak copy and refreshes today's automatic backup.
+SaveResult writeDocument(const StateLocations& locations, const ValidJSON& incoming, const StateFiles& before) {
     auto protectedDocument = protectDocument(incoming);
     if (!protectedDocument) return {SaveOutcome::WriteFailed, protectedDocument.error().message()};
     // The daily copy is a courtesy: its own refusal or failure never fails the save. It is written
@@ -75,6 +61,56 @@ SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& i
     }
     if (!written) return {SaveOutcome::WriteFailed, written.error().message()};
     return {SaveOutcome::Saved, {}};
+}
+
+} // namespace
+
+Result<ProtectedDocument> loadStateDocument(const StateLocations& locations) {
+    sweepOnce(locations);
+    return readValidStateDocument(stateFileIn(locations));
+}
+
+SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& incoming) {
+    std::lock_guard lock(saveLock());
+    sweepOnce(locations);
+
+    const StateFiles before = readStateFiles(stateFileIn(locations));
+    if (const ProtectedDocument* stored = before.stored(); stored && !stored->document.bytes().empty()) {
+        const StateSummary& before = stored->document.summary();
+        const StateSummary& after = incoming.summary();
+        if (!incomingStateIsNewerOrEqual(before, after)) return {SaveOutcome::Stale, {}};
+        if (auto reason = destructiveStateReason(before, after); !reason.empty()) {
+            return {SaveOutcome::Destructive, std::move(reason)};
+        }
+        if (before.version != after.version) {
+            auto copy = writeBackupWithMetadata(locations.backupFolder, *stored, "pre-update",
+                                                preUpdateName(before.version, after.version), "pre-update", true);
+            if (!copy) return {SaveOutcome::PreUpdateBackupFailed, "не удалось создать защитную копию перед обновлением"};
+        }
+    }
+    return writeDocument(locations, incoming, before);
+}
+
+SaveResult wipeStateDocument(const StateLocations& locations, const ValidJSON& incoming) {
+    if (holdsContent(incoming.summary().counts)) return {SaveOutcome::NotEmpty, "wipe needs an empty document"};
+    std::lock_guard lock(saveLock());
+    sweepOnce(locations);
+
+    const StateFiles before = readStateFiles(stateFileIn(locations));
+    std::string backupId;
+    if (const ProtectedDocument* stored = before.stored(); stored && !stored->document.bytes().empty()) {
+        if (!incomingStateIsNewerOrEqual(stored->document.summary(), incoming.summary())) return {SaveOutcome::Stale, {}};
+        auto copy = writeBackupWithMetadata(locations.backupFolder, *stored, "pre-wipe", "Перед удалением всех данных",
+                                            "checkpoint", true);
+        if (!copy) return {SaveOutcome::PreWipeBackupFailed, "не удалось создать защитную копию перед удалением"};
+        backupId = std::move(*copy);
+    }
+    if (auto cleared = clearPreferences(locations.dataFolder); !cleared) {
+        return {SaveOutcome::PreferencesFailed, "preferences storage failed"};
+    }
+    auto written = writeDocument(locations, incoming, before);
+    if (written.outcome == SaveOutcome::Saved) written.text = std::move(backupId);
+    return written;
 }
 
 } // namespace quorvel

@@ -22,11 +22,14 @@ enum class SaveOutcome {
     Destructive,        // would wipe out most content; `text` is the reason; nothing written
     PreUpdateBackupFailed,
     WriteFailed,        // `text` is the write error
+    NotEmpty,           // a wipe whose document still holds content; nothing written
+    PreWipeBackupFailed,
+    PreferencesFailed,  // a wipe whose preferences could not be cleared; nothing written
 };
 
 struct SaveResult {
     SaveOutcome outcome;
-    std::string text;
+    std::string text;  // the reason or error; for a wipe that was saved, the id of its backup
 };
 
 // The stored document (state.json, else its .bak copy), or a not-found error.
@@ -35,5 +38,12 @@ struct SaveResult {
 // The whole read-compare-backup-write sequence runs under one lock, so of two saves racing the
 // newer always ends up stored; loading takes no lock.
 [[nodiscard]] SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& incoming);
+
+// "Удалить все данные": the one save that may empty a filled document. The incoming document must
+// hold no tasks, goals, money items or notes (else NotEmpty), and a stale one is refused as usual.
+// Under the same lock as ordinary saves: a pinned copy of the stored document named
+// "Перед удалением всех данных" is written first, then the page's kept preferences are cleared,
+// then the document; the first step that fails ends the wipe with the document untouched.
+[[nodiscard]] SaveResult wipeStateDocument(const StateLocations& locations, const ValidJSON& incoming);
 
 } // namespace quorvel

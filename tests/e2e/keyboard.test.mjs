@@ -19,7 +19,14 @@ before(async () => {
 after(async () => { await app?.cleanup(); });
 
 async function show(viewId) {
-  await page.evaluate((v) => { closeModal(); view = v; qvSettingsTabV497 = 'tasks'; render(); window.scrollTo(0, 0); }, viewId);
+  await page.evaluate((v) => {
+    closeModal();
+    view = v;
+    // The settings open on their tasks section.
+    if (v === 'tasks' && typeof window.openQuorvelSettingsGroupV129 === 'function') window.openQuorvelSettingsGroupV129('tasks');
+    else { qvSettingsTabV497 = 'tasks'; render(); }
+    window.scrollTo(0, 0);
+  }, viewId);
   await page.waitForTimeout(300);
 }
 

@@ -75,8 +75,10 @@ async function assertStoredMatchesScreen() {
   assert.deepEqual(kept, screen);
   return screen;
 }
+// The settings open on the section last shown; the tasks section is chosen from its list.
 async function openTasksPage() {
   await page.click('#btnTasksSettings');
+  await page.click('.settings-nav-v129 [data-settings-open="tasks"]');
   await page.waitForSelector('#tasksV40List');
 }
 async function focusedName() {

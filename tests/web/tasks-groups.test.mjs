@@ -9,11 +9,10 @@ const TODAY = '2024-06-15';
 function task(id, title, category, weight, extra = {}) {
   return { id, title, category, weight, color: 'default', startDate: '2024-06-01', createdAt: '2024-06-01T08:00:00.000Z', active: true, ...extra };
 }
-// Opens the page on the tasks view with the given document.
+// Opens the page on the tasks view with the given document (the settings centre's tasks section).
 async function tasksPage(doc = smallDocument()) {
   const page = await openPage({ stored: doc, settle: 4000 });
-  page.window.view = 'tasks';
-  page.window.render();
+  page.window.openQuorvelSettingsGroupV129('tasks');
   return page;
 }
 function rowOf(page, id) {
@@ -770,13 +769,15 @@ describe('colour picker', () => {
 describe('tasks page: tabs', () => {
   test('the saves tab shows the saves page and the action history card, bound', async () => {
     const page = await tasksPage();
-    page.click('[data-settings-tab="saves"]');
+    // The settings centre's section list replaces the tab strip.
+    assert.equal(page.$('.settings-tabs-v497'), null);
+    page.click('[data-settings-open="saves"]');
     assert.equal(page.window.qvSettingsTabV497, 'saves');
     assert.ok(page.$('.settings-v497-page .saves-v150'));
     assert.equal(page.$('.settings-v497-hero'), null, 'the saves page has its own hero');
     assert.ok(page.$('.action-history-card-v499'));
     assert.equal(page.$('#tasksV40List'), null);
-    page.click('[data-settings-tab="tasks"]');
+    page.click('[data-settings-open="tasks"]');
     assert.equal(page.window.qvSettingsTabV497, 'tasks');
     assert.ok(page.$('#tasksV40List'));
     assert.equal(page.$('.action-history-card-v499'), null, 'the history belongs to the saves tab only');

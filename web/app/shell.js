@@ -83,6 +83,8 @@ function openModalDialog() {
   } catch (error) { /* not attached or already open: fall back to the attribute */ }
   modal.setAttribute('open', '');
 }
+// `danger: true` given explicitly is the one mark of a dangerous confirmation (a deletion the
+// user may switch off asking for, in the settings); the default only styles the button.
 function askConfirm(options) {
   var o = options || {};
   var modal = document.getElementById('modal');
