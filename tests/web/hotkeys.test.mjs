@@ -21,6 +21,8 @@ async function start(options = {}) {
   page.window.requestAnimationFrame = (fn) => page.clock.setTimeout(fn, 16);
   return page;
 }
+// The tasks page, as a user opens it: the settings centre's tasks section.
+function openTasks(page) { page.window.openQuorvelSettingsGroupV129('tasks'); }
 // Sends a key-down (and its key-up) to the focused element, like a real press; returns the event.
 function press(page, init, target = page.document.activeElement || page.document.body) {
   const down = new page.window.KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
@@ -106,7 +108,8 @@ describe('actions', () => {
 
   test('Ctrl+Shift+N goes through the settings centre when it is there', async () => {
     const opened = [];
-    page.window.openQuorvelSettingsGroupV129 = (id) => { opened.push(id); page.window.qvSettingsTabV497 = 'tasks'; page.window.view = 'tasks'; page.window.render(); };
+    const real = page.window.openQuorvelSettingsGroupV129;
+    page.window.openQuorvelSettingsGroupV129 = (id) => { opened.push(id); real(id); };
     press(page, ctrl('N', 'KeyN', { shiftKey: true }));
     assert.deepEqual(opened, ['tasks']);
     await page.tick(40);
@@ -143,8 +146,7 @@ describe('actions', () => {
   });
 
   test('Ctrl+Enter in the extra-task adder and in the new-task row presses their add buttons', async () => {
-    page.window.view = 'tasks';
-    page.window.render();
+    openTasks(page);
     page.$('#settingsExtraTitle').focus();
     page.$('#settingsExtraTitle').value = 'Позвонить';
     press(page, ctrl('Enter', 'Enter'));
@@ -159,8 +161,7 @@ describe('actions', () => {
   test('typing keys never act inside fields; function keys and the field actions still do', async () => {
     page.close();
     page = await start({ storage: { [STORAGE_KEY]: JSON.stringify({ goals: 'G', month: 'Shift+M', analytics: 'Space', work: '7', help: 'F2', palette: 'P' }) } });
-    page.window.view = 'tasks';
-    page.window.render();
+    openTasks(page);
     const field = page.$('#newGroupName');
     for (const init of [{ key: 'g', code: 'KeyG' }, { key: 'M', code: 'KeyM', shiftKey: true }, { key: ' ', code: 'Space' }, { key: '7', code: 'Digit7' }, { key: 'p', code: 'KeyP' }]) {
       field.focus();
@@ -484,8 +485,7 @@ describe('command palette', () => {
   });
 
   test('a press on the dimmed area closes it and gives the focus back', async () => {
-    page.window.view = 'tasks';
-    page.window.render();
+    openTasks(page);
     const field = page.$('#newGroupName');
     field.focus();
     press(page, ctrl('k', 'KeyK'), field);

@@ -153,7 +153,7 @@ describe('sections', () => {
       assert.deepEqual(active.map((b) => b.dataset.settingsOpen), [id]);
       assert.equal(page.$('.settings-tabs-v497'), null, id);
       if (heads[id]) assert.equal(main.querySelector('.settings-head-v129 h2').textContent, heads[id]);
-      else assert.ok(main.querySelector('.settings-v497-hero'), id + ' hosts the tasks page');
+      else assert.ok(main.querySelector(id === 'saves' ? '.saves-v150' : '.settings-v497-hero'), id + ' hosts its page');
       assert.doesNotMatch(main.textContent, /Раздел не открылся/);
     }
     assert.equal(page.$$('.settings-nav-item-v129').length, 11);
@@ -181,6 +181,7 @@ describe('sections', () => {
 
   test('absent modules leave their entries disabled with a note, never dead buttons', async () => {
     const page = await settingsPage();
+    Object.assign(page.window, { quorvelNotificationsV137: undefined, openArrowLayoutEditorV122: undefined, quorvelHotkeys: undefined });
     await openSection(page, 'notifications');
     assert.match(page.$('.settings-head-v129').textContent, /Модуль уведомлений загружается…/);
     await openSection(page, 'screen');

@@ -434,6 +434,8 @@
   function openSection(id) {
     prefs.active = sectionId(id);
     savePreferences();
+    // An explicit choice wins over whatever an older caller left in the tab variable.
+    if (typeof qvSettingsTabV497 === 'string') hostedTab = qvSettingsTabV497;
     if (typeof view !== 'undefined' && view !== 'tasks') view = 'tasks';
     scrollTop();
     render();
