@@ -782,7 +782,7 @@
     [/^Точно удалить цель «(.*)»\? Это действие нельзя отменить\.$/, 'Delete the goal “$1”? This cannot be undone.'],
     [/^Точно удалить задачу «(.*)» и её отметки\?$/, 'Delete the task “$1” and its ticks?'],
     [/^Точно удалить «(.*)»\?$/, 'Delete “$1”?'],
-    [/^В группе «(.*)» есть (\d+) задач\. Перенести их в «(.*)»\?$/, function (m, group, count, target) { return 'The group “' + group + '” has ' + plural('en', Number(count), { one: 'task', other: 'tasks' }) + '. Move them to “' + target + '”?'; }],
+    [/^В группе «(.*)» есть (\d+) задач[аи]?\. Перенести их в «(.*)»\?$/, function (m, group, count, target) { return 'The group “' + group + '” has ' + plural('en', Number(count), { one: 'task', other: 'tasks' }) + '. Move them to “' + target + '”?'; }],
     [/^Удалить группу «(.*)»\?$/, 'Delete the group “$1”?'],
     [/^Группа «(.*)» уже есть$/, 'The group “$1” already exists'],
     [/^Отменено: (.+)$/, function (m, what) { return 'Undone: ' + fragment(what); }],
