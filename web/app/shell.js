@@ -163,7 +163,8 @@ function hardenDynamicLayout() {
   $$(SAFE_ROW_SELECTOR).forEach(function (row) { row.classList.add('safe-layout-row'); });
   $$('button:not([title])').forEach(function (button) {
     var text = button.textContent.trim();
-    if (text) button.title = text;
+    // A tooltip that mixes the user's text with interface text could be translated as neither.
+    if (text && !button.querySelector('[translate="no"]')) button.title = text;
   });
   $$('input, textarea').forEach(function (field) {
     var tip = (isSensitiveField(field) ? '' : field.value) || field.getAttribute('placeholder') || '';
