@@ -109,6 +109,7 @@ describe('translating the page', () => {
     <h2 id="fxTitle" title="Закрыть" aria-label="Удалить">Сохранить</h2>
     <input id="fxInput" placeholder="Поиск" value="Сохранить">
     <input id="fxTitled" value="Готово" title="Готово">
+    <input id="fxRadio" type="radio" value="Доход" title="Доход">
     <textarea id="fxArea">[ ] Учёба</textarea>
     <div id="fxUser" translate="no" title="Утро"><b>Утро</b> <span>Еда</span></div>
     <div id="fxEditable" contenteditable="true">Дом</div>
@@ -122,6 +123,7 @@ describe('translating the page', () => {
     holder.innerHTML = FIXTURE;
     page.document.body.append(holder);
     page.window.quorvelI18n.setLanguage(language);
+    page.window.quorvelI18n.translate();   // the frame after the render the change asked for
     return page;
   }
 
@@ -134,6 +136,8 @@ describe('translating the page', () => {
     assert.equal($('#fxInput').placeholder, 'Search');
     assert.equal($('#fxInput').value, 'Сохранить');
     assert.equal($('#fxTitled').title, 'Готово', 'a tooltip repeating the field value is the user text');
+    assert.equal($('#fxRadio').title, 'Income', 'a choice box carries the page\'s own value');
+    assert.equal($('#fxRadio').value, 'Доход');
     assert.equal($('#fxArea').value, '[ ] Учёба');
     assert.equal($('#fxUser').textContent, 'Утро Еда');
     assert.equal($('#fxUser').title, 'Утро');
@@ -165,7 +169,6 @@ describe('translating the page', () => {
 
   test('a pass that finds nothing to change writes nothing', async () => {
     const page = await fixturePage('en');
-    page.window.quorvelI18n.translate();   // the render the change of language asked for
     const records = [];
     const observer = new page.window.MutationObserver((list) => records.push(...list));
     observer.observe(page.document.documentElement, { subtree: true, childList: true, characterData: true, attributes: true });

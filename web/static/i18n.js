@@ -193,9 +193,10 @@
     var editable = element.getAttribute('contenteditable');
     return editable !== null && editable.toLowerCase() !== 'false';
   }
+  // A field whose value the user typed (a choice box's value is the page's own word).
+  var CHOICE_TYPES = { radio: true, checkbox: true, button: true, submit: true, reset: true, hidden: true, range: true, color: true };
   function isFormField(element) {
-    var tag = element.tagName;
-    return tag === 'INPUT' || tag === 'SELECT';
+    return element.tagName === 'INPUT' && !CHOICE_TYPES[String(element.type).toLowerCase()];
   }
 
   function translateAttributes(element) {
@@ -271,11 +272,13 @@
 
   var observer = null;
   function translate(root) {
+    var target = root || document.body;
     if (language === 'en') everEnglish = true;
-    if (everEnglish) walk(root || document.body);
+    if (everEnglish) walk(target);
     applyDocumentLanguage();
     // Our own writes are not changes of the page; dropping their records keeps the observer quiet.
-    if (observer) observer.takeRecords();
+    // Only a whole-page pass may drop them: it has seen every other change as well.
+    if (observer && target === document.body) observer.takeRecords();
   }
 
   /* --------------------------------------------------------------------------------- */
@@ -283,16 +286,19 @@
   /* --------------------------------------------------------------------------------- */
 
   var frameScheduled = false;
-  var nextFrame = typeof window.requestAnimationFrame === 'function'
-    ? function (fn) { return window.requestAnimationFrame(fn); }
-    : function (fn) { return setTimeout(fn, 16); };
+  // A hidden or starved window may hold its frames back for long; the timer makes sure a change is
+  // translated anyway. Whichever comes first runs the pass, the other finds nothing scheduled.
+  var FALLBACK_MS = 100;
+  function runScheduled() {
+    if (!frameScheduled) return;
+    frameScheduled = false;
+    try { translate(document.body); } catch (error) { if (window.console) console.warn('[quorvel i18n]', error); }
+  }
   function schedule() {
     if (frameScheduled) return;
     frameScheduled = true;
-    nextFrame(function () {
-      frameScheduled = false;
-      try { translate(document.body); } catch (error) { if (window.console) console.warn('[quorvel i18n]', error); }
-    });
+    if (typeof window.requestAnimationFrame === 'function') window.requestAnimationFrame(runScheduled);
+    setTimeout(runScheduled, FALLBACK_MS);
   }
   function startObserver() {
     if (observer || typeof window.MutationObserver !== 'function') return;
