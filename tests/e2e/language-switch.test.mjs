@@ -99,7 +99,7 @@ test('the views in English: no serious or critical axe finding', async () => {
   const problems = [];
   for (const [name, show] of VIEWS) {
     await page.evaluate(show);
-    await page.evaluate(frames);
+    await page.waitForTimeout(350);   // past the view's fade-in
     const findings = await seriousAxeFindings(page);
     if (findings.length) problems.push(`${name}:\n  ` + findings.join('\n  '));
   }
