@@ -200,6 +200,7 @@
   }
 
   function translateAttributes(element) {
+    if (!element.hasAttributes()) return;
     var memory = attributeMemory.get(element);
     for (var i = 0; i < ATTRIBUTES.length; i++) {
       var name = ATTRIBUTES[i];
