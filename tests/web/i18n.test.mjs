@@ -233,6 +233,22 @@ describe('the change event', () => {
     page.close();
   });
 
+  test('the save indicator\'s time is written again in the new locale', async () => {
+    const page = await openPage({ stored: smallDocument(), storage: withLanguage('ru'), settle: 500 });
+    page.window.saveImmediately('indicator-test');
+    await page.tick(3000);
+    const russian = page.$('#saveIndicatorV499 span').textContent;
+    assert.match(russian, /^Сохранено • \d\d:\d\d:\d\d$/);
+    page.window.quorvelI18n.setLanguage('en');
+    page.window.quorvelI18n.translate();
+    const english = page.$('#saveIndicatorV499 span').textContent;
+    assert.match(english, /^Saved • \d\d:\d\d:\d\d [AP]M$/);
+    const [h, m, s] = russian.slice(-8).split(':').map(Number);
+    const [eh, em, es] = english.slice(8, 16).split(':').map(Number);
+    assert.deepEqual([eh % 12, em, es], [h % 12, m, s], 'the same moment');
+    page.close();
+  });
+
   test('the Today date line follows the language without a restart', async () => {
     const page = await openPage({ stored: smallDocument(), storage: withLanguage('ru'), settle: 500 });
     assert.equal(page.$('#eyebrow').textContent, 'Суббота, 15 июня');

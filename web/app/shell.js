@@ -248,7 +248,11 @@ function bindGlobal() {
   document.addEventListener('click', onEmptyStateAction, false);
   installColorPickers();
   // Dates, numbers and money are formatted in the interface locale: draw them again in the new one.
-  window.addEventListener('quorvel-language-change', function () { if (state && !shellV499.locked) render(); });
+  window.addEventListener('quorvel-language-change', function () {
+    if (!state || shellV499.locked) return;
+    render();
+    relabelSaveIndicator();
+  });
   var close = document.getElementById('modalClose');
   if (close) close.addEventListener('click', closeModal);
   var cancel = document.getElementById('modalCancel');
