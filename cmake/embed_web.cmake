@@ -35,6 +35,8 @@ write_if_changed("${CORE_SCRIPT}" "${core}")
 
 file(GLOB_RECURSE files RELATIVE "${WEB_DIR}" "${WEB_DIR}/*")
 list(FILTER files EXCLUDE REGEX "^app/")
+# Notes for developers (the glossary beside the dictionary) are not served.
+list(FILTER files EXCLUDE REGEX "\\.md$")
 list(APPEND files "static/app.js")
 list(REMOVE_DUPLICATES files)
 list(SORT files)

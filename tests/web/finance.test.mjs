@@ -29,7 +29,7 @@ function load(page, doc = {}, finance) {
 function setPrefs(page, prefs) {
   page.window.localStorage.setItem(PREFS, JSON.stringify(prefs));
 }
-function setLanguage(page, lang) { page.document.documentElement.lang = lang; }
+function setLanguage(page, lang) { page.window.quorvelI18n.setLanguage(lang); }
 function setToday(page, y, m, d) { page.clock.current = new Date(y, m - 1, d, 12, 0, 0).getTime(); }
 const toast = (page) => page.$('#toast').textContent;
 const kpis = (page) => page.$$('.finance-kpi-v127').map((card) => ({

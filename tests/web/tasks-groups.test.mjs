@@ -175,7 +175,7 @@ describe('tasks page: drawing', () => {
     assert.equal(row.querySelector('.task-disable').textContent, 'Выкл.');
     // groups card: every group with its count of tasks that are not old switched-off ones
     assert.deepEqual(page.$$('#groupsV40List .group-settings-row').map((r) => [r.dataset.group, r.querySelector('.group-count').textContent]),
-      [['Утро', '1 задач'], ['Тело', '2 задач'], ['Дом', '0 задач']]);
+      [['Утро', '1 задача'], ['Тело', '2 задачи'], ['Дом', '0 задач']]);
     assert.equal(groupRow(page, 'Утро').querySelector('.group-up').disabled, true);
     assert.equal(groupRow(page, 'Дом').querySelector('.group-down').disabled, true);
     assert.equal(groupRow(page, 'Тело').querySelector('.group-up').disabled, false);
@@ -483,7 +483,7 @@ describe('tasks page: groups', () => {
     assert.deepEqual(plain(page.state.settings.groupOrder), ['Утро', 'Тело']);
     assert.deepEqual(plain(page.state.habits).map((h) => h.category), ['Утро', 'Тело', 'Тело', 'Тело', 'Тело']);
     assert.equal(groupRow(page, 'Спорт'), undefined);
-    assert.equal(groupRow(page, 'Тело').querySelector('.group-count').textContent, '3 задач');
+    assert.equal(groupRow(page, 'Тело').querySelector('.group-count').textContent, '3 задачи');
     await page.tick(400);
     assert.deepEqual(page.api.stored.settings.groupOrder, ['Утро', 'Тело']);
     assert.equal(page.api.stored.actionHistory[0].undoable, true);
@@ -539,7 +539,7 @@ describe('tasks page: groups', () => {
     const page = await tasksPage(doc);
     page.click(groupRow(page, 'Другое').querySelector('.group-delete'));
     assert.equal(page.$('#modalTitle').textContent, 'Удалить группу?');
-    assert.equal(page.$('#modalBody .confirm-box p').textContent, 'В группе «Другое» есть 2 задач. Перенести их в «Без группы»?');
+    assert.equal(page.$('#modalBody .confirm-box p').textContent, 'В группе «Другое» есть 2 задачи. Перенести их в «Без группы»?');
     assert.equal(page.$('#modalSubmit').textContent, 'Перенести');
     assert.equal(page.$('#modalSubmit').className, 'primary');
     confirmModal(page);
@@ -555,7 +555,7 @@ describe('tasks page: groups', () => {
   test('deleting a group with tasks moves them into "Другое"', async () => {
     const page = await tasksPage();
     page.click(groupRow(page, 'Тело').querySelector('.group-delete'));
-    assert.equal(page.$('#modalBody .confirm-box p').textContent, 'В группе «Тело» есть 2 задач. Перенести их в «Другое»?');
+    assert.equal(page.$('#modalBody .confirm-box p').textContent, 'В группе «Тело» есть 2 задачи. Перенести их в «Другое»?');
     confirmModal(page);
     assert.deepEqual(plain(page.state.habits).map((h) => h.category), ['Утро', 'Другое', 'Другое']);
     assert.deepEqual(plain(page.state.settings.groupOrder), ['Утро', 'Другое']);

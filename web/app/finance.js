@@ -295,10 +295,10 @@ function financeGoalProgressV127() {
 
 /* ---- markup ---- */
 
-var financePlural = { rules: null, locale: '' };
+var financePlural = { rules: null };
+// Always the Russian forms by Russian rules; the English comes from the localisation module.
 function completedOperationsText(count) {
-  var locale = financeLanguage() === 'en' ? 'en-US' : 'ru-RU';
-  if (financePlural.locale !== locale) financePlural = { rules: new Intl.PluralRules(locale), locale: locale };
+  if (!financePlural.rules) financePlural.rules = new Intl.PluralRules('ru-RU');
   var forms = { one: 'завершённая операция', few: 'завершённые операции', many: 'завершённых операций', other: 'завершённой операции' };
   return count + ' ' + (forms[financePlural.rules.select(count)] || forms.many);
 }

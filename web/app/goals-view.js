@@ -219,7 +219,7 @@ function goalCard(goal, known) {
       '<div class="goal-steps-v159">' + steps.map(function (step, i) {
         var title = asText(step.title);
         return '<button type="button" class="milestone goal-step-v159' + (step.done ? ' done' : '') + '" data-goal="' + escapeAttr(id) +
-          '" data-ms="' + escapeAttr(step.id) + '" title="' + escapeAttr(title) + '" aria-pressed="' + (step.done ? 'true' : 'false') + '">' +
+          '" data-ms="' + escapeAttr(step.id) + '" title="' + escapeAttr(title) + '" translate="no" aria-pressed="' + (step.done ? 'true' : 'false') + '">' +
           '<span class="goal-step-mark-v159" aria-hidden="true">' + (step.done ? '✓' : i + 1) + '</span>' +
           '<span class="goal-step-title-v159">' + escapeHtml(title) + '</span></button>';
       }).join('') + '</div>';
@@ -233,14 +233,14 @@ function goalCard(goal, known) {
   return '<article class="goal-card-v159' + (closed ? ' is-complete' : '') + '" data-goal-id="' + escapeAttr(id) + '"' +
     ' style="--goal-color:' + goalColorHex(g) + ';--goal-progress:' + percent + '%">' +
     '<header class="goal-head-v159"><div class="goal-title-v159"><small>' + escapeHtml(goalKindLabel(g.kind)) + '</small>' +
-    '<h3>' + escapeHtml(g.title) + '</h3></div>' +
+    '<h3 translate="no">' + escapeHtml(g.title) + '</h3></div>' +
     '<div class="goal-deadline-v159"><small>Дедлайн</small><b>' + escapeHtml(deadline) + '</b></div></header>' +
     '<div class="goal-meter-v159"><div class="ring goal-ring-v159" style="--p:' + percent + '"><span><b>' + percent + '%</b>' +
     '<small>' + (closed ? 'готово' : 'выполнено') + '</small></span></div>' +
     '<p class="goal-progress-label-v159">' + escapeHtml(progress.label) + '</p></div>' +
     '<div class="goal-plan-v159">' + plan + '</div>' +
     '<div class="goal-bar-v159"><div class="progress-line" role="presentation"><i style="width:' + percent + '%"></i></div><b>' + percent + '%</b></div>' +
-    '<div class="goal-next-v159"><small>Следующий шаг</small><p>' + escapeHtml(next) + '</p></div>' +
+    '<div class="goal-next-v159"><small>Следующий шаг</small><p' + (open ? ' translate="no"' : '') + '>' + escapeHtml(next) + '</p></div>' +
     '<footer class="goal-foot-v159"><span class="goal-status-v159">' + (closed ? 'Цель завершена' : 'Активная цель') + '</span>' +
     '<div class="goal-actions-v159"><button type="button" class="ghost" data-goal-edit="' + escapeAttr(id) + '">Изменить</button>' +
     '<button type="button" class="danger" data-goal-delete="' + escapeAttr(id) + '">Удалить</button></div></footer></article>';
@@ -360,7 +360,7 @@ function goalKindCardsHtml(kind) {
 function goalLinkedOptions(selected) {
   return '<option value="">Без связи</option>' + activeHabits().map(function (task) {
     var id = asText(task.id);
-    return '<option value="' + escapeAttr(id) + '"' + (id === selected ? ' selected' : '') + '>' + escapeHtml(task.title) + '</option>';
+    return '<option value="' + escapeAttr(id) + '"' + (id === selected ? ' selected' : '') + ' translate="no">' + escapeHtml(task.title) + '</option>';
   }).join('');
 }
 function goalInputValue(value) {

@@ -133,7 +133,7 @@ function monthDayHead(key) {
 var MONTH_SCROLL_HELP = '<p class="month-scroll-help muted" aria-hidden="true">↔ Прокрутите таблицу, чтобы увидеть остальные дни</p>';
 function monthRowHtml(task, year, month, days, facts) {
   var color = taskColorHex(task.color);
-  return '<tr style="--task-color:' + color + '"><th class="task-cell" scope="row"><b>' + escapeHtml(task.title) + '</b>' +
+  return '<tr style="--task-color:' + color + '"><th class="task-cell" scope="row"><b translate="no">' + escapeHtml(task.title) + '</b>' +
     '<small class="muted">' + escapeHtml(taskGroupName(task)) + ' • вес ' + normalizeWeight(task) + '</small></th>' +
     days.map(function (d) {
       var key = monthDayKey(year, month, d);
@@ -264,7 +264,7 @@ function categoryBars(days) {
   if (!rows.length) return '<div class="empty">Нет данных за выбранный период</div>';
   return '<div class="bars">' + rows.map(function (row) {
     return '<div class="bar-row ' + percentTone(row.percent) + '" style="--percent-color:' + percentColorHex(row.percent) + '">' +
-      '<span class="bar-name">' + escapeHtml(row.name) + '</span>' +
+      '<span class="bar-name" translate="no">' + escapeHtml(row.name) + '</span>' +
       '<div class="progress-line"><i style="width:' + row.percent + '%"></i></div>' +
       '<b>' + row.percent + '%</b></div>';
   }).join('') + '</div>';
@@ -285,7 +285,7 @@ function renderMonth() {
   var kept = oldWrap && oldWrap.dataset.qvMatrix === signature ? oldWrap : null;
   var canGoBack = m.key > trackerStart().slice(0, 7);
   var filters = monthFilterEntries().map(function (name) {
-    return '<button type="button" class="' + (name === categoryFilter ? 'active' : '') + '" data-cat="' + escapeAttr(name) + '" aria-pressed="' + (name === categoryFilter) + '">' + escapeHtml(name) + '</button>';
+    return '<button type="button" class="' + (name === categoryFilter ? 'active' : '') + '" data-cat="' + escapeAttr(name) + '" aria-pressed="' + (name === categoryFilter) + '"' + (name === 'Все' ? '' : ' translate="no"') + '>' + escapeHtml(name) + '</button>';
   }).join('');
   var html = '<div class="view-fade month-view-v499">' +
     '<section class="card month-main-card">' +

@@ -399,8 +399,12 @@ function timeLabel(date, withSeconds) {
   if (withSeconds) options.second = '2-digit';
   try { return date.toLocaleTimeString(currentLocale(), options); } catch (error) { return date.toISOString().slice(11, withSeconds ? 19 : 16); }
 }
+// The moment the indicator last reported a confirmed save, so a change of language can rewrite
+// that time in the new locale.
+var savedIndicatorAt = null;
 function setIndicatorFromResult() {
-  var now = timeLabel(new Date(), true);
+  savedIndicatorAt = new Date();
+  var now = timeLabel(savedIndicatorAt, true);
   if (saveEngineV499.lastFileOk) {
     setSaveIndicator('saved', 'Сохранено • ' + now, 'Локальное зеркало и файл state.json подтверждены.');
   } else if (saveEngineV499.lastMirrorOk) {
@@ -411,6 +415,11 @@ function setIndicatorFromResult() {
   } else {
     setSaveIndicator('error', 'Не удалось сохранить', 'Ни временная копия, ни state.json не подтвердили запись.');
   }
+}
+function relabelSaveIndicator() {
+  var button = document.getElementById('saveIndicatorV499');
+  if (!button || button.dataset.state !== 'saved' || !savedIndicatorAt) return;
+  setSaveIndicator('saved', 'Сохранено • ' + timeLabel(savedIndicatorAt, true), 'Локальное зеркало и файл state.json подтверждены.');
 }
 function setIndicatorFromDocument() {
   var stamp = state && (state.savedAt || state.updatedAt);

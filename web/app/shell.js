@@ -130,12 +130,11 @@ function onEmptyStateAction(event) {
   }
 }
 
-// The Today eyebrow keeps the interface locale the page started with.
-var eyebrowLocale = '';
+// The Today eyebrow is written in the interface locale of the moment, so it follows a language change.
 function eyebrowText() {
   if (view !== 'today') return VIEW_META[view].eyebrow;
   var d = new Date();
-  try { return cap(d.toLocaleDateString(eyebrowLocale || currentLocale(), { weekday: 'long', day: 'numeric', month: 'long' })); } catch (error) { return 'Сегодня'; }
+  try { return cap(d.toLocaleDateString(currentLocale(), { weekday: 'long', day: 'numeric', month: 'long' })); } catch (error) { return 'Сегодня'; }
 }
 
 function renderSideSummary() {
@@ -166,7 +165,8 @@ function hardenDynamicLayout() {
   $$(SAFE_ROW_SELECTOR).forEach(function (row) { row.classList.add('safe-layout-row'); });
   $$('button:not([title])').forEach(function (button) {
     var text = button.textContent.trim();
-    if (text) button.title = text;
+    // A tooltip that mixes the user's text with interface text could be translated as neither.
+    if (text && !button.querySelector('[translate="no"]')) button.title = text;
   });
   $$('input, textarea').forEach(function (field) {
     var tip = (isSensitiveField(field) ? '' : field.value) || field.getAttribute('placeholder') || '';
@@ -249,6 +249,12 @@ function bindGlobal() {
   document.addEventListener('click', onNavigationClick, true);
   document.addEventListener('click', onEmptyStateAction, false);
   installColorPickers();
+  // Dates, numbers and money are formatted in the interface locale: draw them again in the new one.
+  window.addEventListener('quorvel-language-change', function () {
+    if (!state || shellV499.locked) return;
+    render();
+    relabelSaveIndicator();
+  });
   var close = document.getElementById('modalClose');
   if (close) close.addEventListener('click', closeModal);
   var cancel = document.getElementById('modalCancel');

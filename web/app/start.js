@@ -24,7 +24,6 @@ function fallbackDocument() {
 async function init() {
   if (shellV499.started) return;
   shellV499.started = true;
-  eyebrowLocale = currentLocale();
   purgeSensitiveBrowserStorage();
   setVersionLabel();
   bindGlobal();

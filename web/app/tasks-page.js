@@ -2,6 +2,14 @@
 /* 12a. Tasks and groups: colours, picker, groups, the tasks page                        */
 /* ===================================================================================== */
 
+// "1 задача", "3 задачи", "5 задач": the Russian forms; the English comes from the localisation module.
+var taskCountRules = null;
+function taskCountText(count) {
+  if (!taskCountRules) taskCountRules = new Intl.PluralRules('ru-RU');
+  var forms = { one: 'задача', few: 'задачи', many: 'задач', other: 'задачи' };
+  return count + ' ' + forms[taskCountRules.select(count)];
+}
+
 /* Colour picker: one markup for every dialog and row. The palette is a list of buttons, so the
    picker works from the keyboard as it does by mouse; the chosen key lives in a hidden input that
    the dialogs and rows read and listen to. */
@@ -214,7 +222,7 @@ function taskPageStats() {
 }
 function groupOptionsHtml(names, selected) {
   return names.map(function (name) {
-    return '<option value="' + escapeAttr(name) + '"' + (name === selected ? ' selected' : '') + '>' + escapeHtml(name) + '</option>';
+    return '<option value="' + escapeAttr(name) + '"' + (name === selected ? ' selected' : '') + ' translate="no">' + escapeHtml(name) + '</option>';
   }).join('');
 }
 function withFallbackGroup(names, extra) {
@@ -281,7 +289,7 @@ function taskListHtml() {
     var tasks = groups[name];
     return '<div class="task-settings-group" data-group="' + escapeAttr(name) + '">' +
       '<div class="group-title"><span class="group-icon" aria-hidden="true">' + escapeHtml(catIcon(name)) + '</span>' +
-      '<b>' + escapeHtml(name) + '</b><span class="pill">' + tasks.length + '</span></div>' +
+      '<b translate="no">' + escapeHtml(name) + '</b><span class="pill">' + tasks.length + '</span></div>' +
       tasks.map(function (task) { return taskRowHtml(task, false, names); }).join('') + '</div>';
   }).join('');
   return '<div id="tasksV40List" class="tasks-v40-list">' + html + '</div>';
@@ -327,7 +335,7 @@ function groupsCardHtml() {
     return '<div class="group-settings-row" data-group="' + escapeAttr(name) + '">' +
       '<span class="group-icon" aria-hidden="true">' + escapeHtml(catIcon(name)) + '</span>' +
       '<input type="text" class="group-name-input" aria-label="Название группы" value="' + escapeAttr(name) + '" autocomplete="off">' +
-      '<span class="group-count">' + (counts[name] || 0) + ' задач</span>' +
+      '<span class="group-count">' + taskCountText(counts[name] || 0) + '</span>' +
       '<button type="button" class="ghost group-up" aria-label="Переместить выше"' + (index === 0 ? ' disabled' : '') + '>↑</button>' +
       '<button type="button" class="ghost group-down" aria-label="Переместить ниже"' + (index === names.length - 1 ? ' disabled' : '') + '>↓</button>' +
       '<button type="button" class="danger group-delete">Удалить</button></div>';
@@ -792,7 +800,7 @@ function deleteGroup(name) {
   askConfirm({
     title: 'Удалить группу?',
     message: count > 0
-      ? 'В группе «' + group + '» есть ' + count + ' задач. Перенести их в «' + fallback + '»?'
+      ? 'В группе «' + group + '» есть ' + taskCountText(count) + '. Перенести их в «' + fallback + '»?'
       : 'Удалить группу «' + group + '»?',
     okText: count > 0 ? 'Перенести' : 'Удалить',
     danger: count === 0,

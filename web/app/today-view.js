@@ -91,7 +91,7 @@ function habitItem(task, day, rate) {
     '<div class="habit-left">' +
     '<button type="button" class="check' + (done ? ' done' : '') + '" aria-pressed="' + done + '" aria-label="' + label + '" aria-describedby="' + titleId + '" title="' + label + '">' +
     (done ? '✓' : '') + '</button>' +
-    '<div class="habit-copy"><div class="habit-title" id="' + titleId + '">' + escapeHtml(task.title) + '</div>' +
+    '<div class="habit-copy"><div class="habit-title" id="' + titleId + '" translate="no">' + escapeHtml(task.title) + '</div>' +
     '<div class="habit-meta">' + escapeHtml(taskGroupName(task)) + ' • вес ' + weight + ' • ' + escapeHtml(weightLabel(weight)) + '</div></div>' +
     '</div>' +
     '<span class="pill habit-rate ' + percentTone(percent) + '">' + percent + '% / 7д</span></div>';
@@ -114,7 +114,7 @@ function taskCardHtml(day, rates) {
   names.forEach(function (name) {
     var list = groups[name];
     if (!list || !list.length) return;
-    html += '<div class="habit-group"><div class="group-title">' + escapeHtml(catIcon(name)) + ' ' + escapeHtml(name) + '</div>' +
+    html += '<div class="habit-group"><div class="group-title">' + escapeHtml(catIcon(name)) + ' <span translate="no">' + escapeHtml(name) + '</span></div>' +
       list.map(function (task) { return habitItem(task, day, rates[asText(task.id)]); }).join('') + '</div>';
   });
   return '<section class="card today-tasks-card">' + head + '<div class="today-list">' + html + '</div></section>';
@@ -126,7 +126,7 @@ function focusNowPanel(entries) {
   return '<div class="focus-v499-clean-list">' + list.map(function (entry, index) {
     return '<div class="focus-v499-clean-item' + (index === 0 ? ' main' : '') + '" style="--task-color:' + taskColorHex(entry.color) + '">' +
       '<span class="focus-v499-num" aria-hidden="true">' + (index + 1) + '</span>' +
-      '<div class="focus-v499-copy"><b>' + escapeHtml(entry.title || 'Задача') + '</b><small>' + escapeHtml(entry.reason || 'Приоритет по весу и прогрессу') + '</small></div>' +
+      '<div class="focus-v499-copy"><b' + (entry.title ? ' translate="no"' : '') + '>' + escapeHtml(entry.title || 'Задача') + '</b><small>' + escapeHtml(entry.reason || 'Приоритет по весу и прогрессу') + '</small></div>' +
       '<span class="focus-v499-rate">' + escapeHtml(entry.percent) + '%</span></div>';
   }).join('') + '</div>';
 }
@@ -140,7 +140,7 @@ function extraTodosPanel(day) {
     var titleId = nextTodayTitleId();
     return '<div class="extra-todo' + (done ? ' done' : '') + '" style="--task-color:' + taskColorHex(item.color) + '" data-id="' + escapeAttr(item.id) + '">' +
       '<button type="button" class="extra-check' + (done ? ' done' : '') + '" aria-pressed="' + done + '" aria-label="' + label + '" aria-describedby="' + titleId + '" title="' + label + '">' + (done ? '✓' : '') + '</button>' +
-      '<div class="extra-todo-main"><span class="extra-todo-title" id="' + titleId + '">' + escapeHtml(item.title) + '</span><small>разовое • вес ' + extraTodoWeight(item.weight) + '</small></div>' +
+      '<div class="extra-todo-main"><span class="extra-todo-title" id="' + titleId + '" translate="no">' + escapeHtml(item.title) + '</span><small>разовое • вес ' + extraTodoWeight(item.weight) + '</small></div>' +
       '<button type="button" class="extra-delete" aria-label="Удалить" aria-describedby="' + titleId + '" title="Удалить">×</button></div>';
   }).join('') : '<div class="extra-empty">Доп. дел на сегодня нет</div>';
   return '<div class="extra-todos-v493 extra-todos-v497 extra-todos-v499" data-date="' + escapeAttr(key) + '"><div class="extra-todos-list">' + list + '</div></div>';

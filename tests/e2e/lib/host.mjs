@@ -78,12 +78,13 @@ export function launchAddressOf(app) {
 }
 
 // Chromium's switches for a test run: headless (unless told otherwise), no sandbox (tests run as
-// root), and none of the background connections this machine's closed network refuses. The
+// root), a Russian browser language (the interface language "Как в Windows" resolves from it), and
+// none of the background connections this machine's closed network refuses. The
 // debugging port is 0: Chromium picks one and names it in the profile's DevToolsActivePort file.
 export function chromiumArguments({ headless = true } = {}) {
   return [
     ...(headless ? ['--headless=new'] : []),
-    '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--no-sandbox', '--accept-lang=ru-RU', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--remote-debugging-port=0',
   ].join(' ');
 }

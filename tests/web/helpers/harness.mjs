@@ -228,6 +228,7 @@ export async function openPage(options = {}) {
     api = new FakeApi({ stored }),
     apiBase = API_ORIGIN,
     storage = {},
+    browserLanguage = 'ru-RU',   // what "Как в Windows" resolves from; jsdom itself says en-US
     settle = 0
   } = options;
   const clock = new FakeClock(now);
@@ -268,6 +269,8 @@ export async function openPage(options = {}) {
       return true;
     }
   });
+  Object.defineProperty(window.navigator, 'language', { configurable: true, get: () => browserLanguage });
+  Object.defineProperty(window.navigator, 'languages', { configurable: true, get: () => (browserLanguage ? [browserLanguage] : []) });
   const downloads = [];
   window.URL.createObjectURL = (blob) => { downloads.push({ blob }); return 'blob:' + API_ORIGIN + '/' + downloads.length; };
   window.URL.revokeObjectURL = () => {};
