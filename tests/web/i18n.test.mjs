@@ -63,7 +63,7 @@ describe('translating one text', () => {
       ['Сила дня', 'Day score'],
       ['  Сумма, ₽ ', '  Amount '],
       ['⚙️ Настройки', '⚙️ Settings'],
-      ['📌 Закрепить', '📌 Pin window'],
+      ['📌 Закрепить', '📌 Pin'],
       ['Доходы · Этот месяц', 'Income · This month'],
       ['45% от доходов', '45% of income'],
       ['30% расходов', '30% of expenses'],
@@ -291,7 +291,7 @@ describe('the core views in English', () => {
     ['Analytics', "view='analytics'; render();"],
     ['Goals', "view='goals'; render();"],
     ['Finance', "view='work'; render();"],
-    ['Tasks page', "view='tasks'; qvSettingsTabV497='tasks'; render();"],
+    ['Tasks page', "openQuorvelSettingsGroupV129('tasks');"],
     ['goal dialog', "view='goals'; render(); openGoalModal('g1');"],
     ['linked goal dialog', "view='goals'; render(); openGoalModal('g2');"],
     ['money dialog', "view='work'; render(); openMoneyModalV127('mo1');"],
@@ -306,7 +306,7 @@ describe('the core views in English', () => {
       page.window.quorvelI18n.translate();
       const leaks = page.eval(`(() => {
         const re = ${englishWord}, out = [];
-        const scope = document.querySelector('#modal[open]') || document.querySelector('#view');
+        const scope = document.querySelector('#modal[open]') || document.querySelector('.settings-main-v129') || document.querySelector('#view');
         const walker = document.createTreeWalker(scope, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
         for (let n = walker.currentNode; n; n = walker.nextNode()) {
           if (n.nodeType === 3) { if (re.test(n.data) && !/Focus now|Graphite/.test(n.data)) out.push(n.parentElement.outerHTML.slice(0, 160)); continue; }

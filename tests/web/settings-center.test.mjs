@@ -123,16 +123,21 @@ describe('preferences', () => {
 test('the language goes to the localization module, and one chosen there becomes the preference', async () => {
   const page = await settingsPage({ storage: { [NEW_KEY]: JSON.stringify({ language: 'en' }) } });
   const w = page.window;
-  let preference = 'ru';
+  let preference = 'en';
   const asked = [];
   w.quorvelI18n = { getPreference: () => preference, setLanguage: (l) => { asked.push(l); preference = l; } };
-  w.render();
-  assert.deepEqual(asked, ['en']);
+  // A choice in the centre's own list is handed over.
+  await openSection(page, 'general');
+  change(page, page.$('#qvPref-language'), 'ru');
+  assert.deepEqual(asked, ['ru']);
+  // One made in the module (or by a listener re-rendering in the middle of it) becomes the preference.
   preference = 'system';
   w.dispatchEvent(new w.CustomEvent('quorvel-language-change'));
   w.render();
-  assert.deepEqual(asked, ['en'], 'not switched back');
-  assert.equal(JSON.parse(w.localStorage.getItem(NEW_KEY)).language, 'system');
+  preference = 'en';
+  w.render();
+  assert.deepEqual(asked, ['ru'], 'not switched back');
+  assert.equal(JSON.parse(w.localStorage.getItem(NEW_KEY)).language, 'en');
   page.close();
 });
 

@@ -36,13 +36,15 @@
   // Translations already worked out, by source text; cleared when the dictionary grows.
   var memo = new Map();
 
-  function addEntries(entries) {
+  // A module's additions never replace a text the dictionary already has: one English term for
+  // one Russian text, whichever module shows it.
+  function addEntries(entries, keepExisting) {
     if (!entries || typeof entries !== 'object') return;
     var pairs = Array.isArray(entries) ? entries : Object.keys(entries).map(function (key) { return [key, entries[key]]; });
     pairs.forEach(function (pair) {
       if (!Array.isArray(pair) || typeof pair[0] !== 'string' || (typeof pair[1] !== 'string' && typeof pair[1] !== 'function')) return;
       var key = pair[0].trim();
-      if (key) dictionary.set(key, pair[1]);
+      if (key && !(keepExisting && dictionary.has(key))) dictionary.set(key, pair[1]);
     });
   }
   function addPatterns(list) {
@@ -334,7 +336,7 @@
 
   function extend(addition) {
     if (!addition || typeof addition !== 'object') return;
-    addEntries(addition.entries);
+    addEntries(addition.entries, true);
     addPatterns(addition.patterns);
     memo.clear();
     if (language === 'en' && document.body) schedule();
@@ -359,7 +361,7 @@
   var FIXED_ENTRIES = [
     ['v1.0.4 • Quorvel', 'v1.0.4 • Quorvel'], ['Quorvel', 'Quorvel'], ['v1.4.32 • Quorvel', 'v1.4.32 • Quorvel'],
     ['Разделы', 'Sections'], ['Сегодня', 'Today'], ['Месяц', 'Month'], ['Аналитика', 'Analytics'], ['Цели', 'Goals'],
-    ['Финансы', 'Finance'], ['Настройки', 'Settings'], ['Закрепить', 'Pin window'], ['Файл не сохранён', 'File not saved'],
+    ['Финансы', 'Finance'], ['Настройки', 'Settings'], ['Закрепить', 'Pin'], ['Файл не сохранён', 'File not saved'],
     ['Сохранено', 'Saved'], ['Загрузка…', 'Loading…'], ['Окно', 'Window'], ['Закрыть', 'Close'], ['Отмена', 'Cancel'],
     ['Сохранить', 'Save'], ['Удалить', 'Delete'], ['Добавить', 'Add'], ['Изменить', 'Edit'], ['Открыть', 'Open'],
     ['Перейти', 'Go'], ['Сбросить', 'Reset'], ['Назад', 'Back'], ['Готово', 'Done'], ['Поиск', 'Search'], ['Начало', 'Start'],

@@ -126,11 +126,20 @@
     }
     return out;
   }
+  // The language last handed to the localization module. When its preference differs from that,
+  // someone else chose (the bridge restoring the host's copy, a test, a listener re-rendering in
+  // the middle of a change): that choice becomes ours instead of being undone.
+  var handedLanguage = null;
   function applyLanguage() {
     try {
       var i18n = window.quorvelI18n;
       if (!i18n || typeof i18n.setLanguage !== 'function') return;
       var current = typeof i18n.getPreference === 'function' ? i18n.getPreference() : null;
+      if (handedLanguage !== null && current !== handedLanguage && ['system', 'ru', 'en'].indexOf(current) >= 0 && current !== prefs.language) {
+        prefs.language = current;
+        savePreferences();
+      }
+      handedLanguage = prefs.language;
       if (current !== prefs.language) i18n.setLanguage(prefs.language);
     } catch (error) { /* the page stays in its current language */ }
   }
