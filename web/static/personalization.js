@@ -211,6 +211,7 @@
     });
     root.style.setProperty('--qv-card-radius', record.radius + 'px');
     root.style.setProperty('--qv-font-size', record.fontSize + '%');
+    root.style.setProperty('--qv-font-scale', String(record.fontSize / 100));
     root.style.setProperty('--qv-heading-scale', String(record.headingScale / 100));
     root.style.setProperty('--qv-font-family', FONT_FAMILIES[record.fontFamily]);
     Object.keys(BODY_ATTRIBUTES).forEach(function (name) { body.setAttribute(name, record[BODY_ATTRIBUTES[name]]); });
