@@ -29,6 +29,7 @@
   // Text on these tokens must stay legible: WCAG AA for normal text, with a little room for the
   // lightly tinted surfaces (toasts, pills) the tokens are also drawn on.
   var MIN_CONTRAST = 4.6;
+  var SELF_TINT = 0.2;
 
   var DEFAULTS = {
     preset: 'calm', scheme: 'northern', mode: 'light',
@@ -151,15 +152,18 @@
     return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);
   }
   // The scheme colours are mid-tones chosen for their mood; as text (or under white text) they
-  // fall just short of legible, so the token is moved away from the surfaces until it is.
+  // fall just short of legible, so the token is moved away from the surfaces until it is. Pills
+  // and highlighted cells draw a colour on a light tint of itself, so that tint counts as a
+  // surface too.
   function legible(hex, surfaces) {
     if (!isHexColor(hex)) return hex;
     var darken = surfaces.every(function (s) { return luminance(s) > 0.18; });
     var toward = darken ? 'black' : 'white';
+    var readable = function (color) {
+      return surfaces.every(function (s) { return contrast(color, s) >= MIN_CONTRAST && contrast(color, mixOver(color, s, SELF_TINT)) >= MIN_CONTRAST; });
+    };
     var result = hex;
-    for (var step = 1; step <= 20 && surfaces.some(function (s) { return contrast(result, s) < MIN_CONTRAST; }); step++) {
-      result = mix(hex, toward, step * 0.04);
-    }
+    for (var step = 1; step <= 20 && !readable(result); step++) result = mix(hex, toward, step * 0.04);
     return result;
   }
 
