@@ -17,9 +17,13 @@ const SCHEMES = [
 ];
 const SHOTS = process.env.QUORVEL_SCREENSHOT_DIR || '';
 
+function drawn(page) {
+  return page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading'), null, { timeout: 30000 });
+}
+
 async function started(home) {
   const app = await startApp({ home });
-  await app.page.waitForFunction(() => window.state && performance.getEntriesByName('qv:first-render-end').length > 0, null, { timeout: 20000 });
+  await drawn(app.page);
   return app;
 }
 
@@ -38,13 +42,13 @@ async function waitForLook(page, background) {
   return shownLook(page);
 }
 
-test('every scheme survives a restart and comes back with a restored backup', { timeout: 300000 }, async () => {
+test('every scheme is kept across reloads and restarts, and comes back with a restored backup', { timeout: 600000 }, async () => {
   const home = makeHome();
   let app = null;
   const backups = [];
   try {
     app = await started(home);
-    for (const [scheme, background] of SCHEMES) {
+    for (const [index, [scheme, background]] of SCHEMES.entries()) {
       await applyScheme(app.page, scheme);
       // A backup of the document as it is now, through the backups API.
       backups.push(await app.page.evaluate(async () => {
@@ -53,9 +57,18 @@ test('every scheme survives a restart and comes back with a restored backup', { 
         });
         return (await response.json()).id;
       }));
-      await closeWindow(app);
-      app = await started(home);
-      assert.deepEqual(await waitForLook(app.page, background), { background, personalized: '131', scheme }, `${scheme} after a restart`);
+      // The browser copy says otherwise; the document's record wins over it.
+      await app.page.evaluate(() => localStorage.setItem('quorvelPersonalizationV131', JSON.stringify({ scheme: 'dusk', background: '#000000' })));
+      await app.page.reload();
+      await drawn(app.page);
+      assert.deepEqual(await waitForLook(app.page, background), { background, personalized: '131', scheme }, `${scheme} after a reload`);
+      // A whole restart (new browser profile, new origin) for every fourth scheme: starts are
+      // slow, and what a restart adds over a reload is the same for every scheme.
+      if (index % 4 === 3) {
+        await closeWindow(app);
+        app = await started(home);
+        assert.deepEqual(await waitForLook(app.page, background), { background, personalized: '131', scheme }, `${scheme} after a restart`);
+      }
     }
 
     // Restoring a backup as the saves panel does: the copy becomes the document, modules hear of
@@ -72,7 +85,7 @@ test('every scheme survives a restart and comes back with a restored backup', { 
       }, backups[index]);
       assert.deepEqual(shown, { saved: true, background }, `${scheme} right after the restore`);
       await app.page.reload();
-      await app.page.waitForFunction(() => window.state && performance.getEntriesByName('qv:first-render-end').length > 0, null, { timeout: 20000 });
+      await drawn(app.page);
       assert.deepEqual(await waitForLook(app.page, background), { background, personalized: '131', scheme }, `${scheme} after the restore and a reload`);
     }
   } finally {
@@ -107,6 +120,14 @@ test('every scheme passes axe on Today, Month, Finance and its own page, at 1280
         }
       }
     }
+    // The box that offers to take a look back, over the personalization page.
+    await app.page.setViewportSize({ width: 1280, height: 900 });
+    await openAppearance(app.page);
+    await app.page.click('[data-pz-scheme="northern"]');
+    await app.page.click('[data-pz-action="apply"]');
+    await app.page.waitForSelector('.pz-revert-v131');
+    for (const finding of await seriousAxeFindings(app.page)) findings.push(`revert box: ${finding}`);
+    if (SHOTS) await app.page.screenshot({ path: path.join(SHOTS, 'revert-box-1280.png') });
     assert.deepEqual(findings, []);
   } finally {
     if (app) await app.stop();

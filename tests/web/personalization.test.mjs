@@ -311,21 +311,24 @@ describe('a replaced document brings its look', () => {
     } finally { page.close(); }
   });
 
-  test('an undo that restores an older document announces it, and its look comes back', async () => {
+  test('an undo announces the replaced document and keeps the look the user has now', async () => {
     const page = await openPage({ stored: smallDocument(), settle: 2000 });
     try {
       page.state.habits.splice(1, 1);
       assert.equal(await settle(page, page.window.saveCriticalV499('task-delete')), true);
-      // A look put into the document after the deletion, not yet committed.
-      page.state.settings[RECORD] = { scheme: 'midnight', background: '#eceef2' };
-      page.window.quorvelPersonalizationV131.apply();
-      assert.equal(rootToken(page, '--bg'), '#eceef2');
+      await showSection(page, 'appearance', 'Оформление');
+      page.click('[data-pz-scheme="midnight"]');
+      page.click('[data-pz-action="apply"]');
+      page.click('[data-pz-revert="keep"]');
+      await page.tick(1500);
+      assert.equal(page.state.actionHistory.length, 1, 'a new look makes no history entry');
       let announced = 0;
       page.window.addEventListener('quorvel-document-replaced', () => { announced += 1; });
-      assert.equal(await settle(page, page.window.undoLatestActionV499()), true);
+      assert.equal(await settle(page, page.window.undoLatestActionV499()), true, 'the deletion can still be undone');
       assert.equal(announced, 1);
-      assert.equal(page.state.settings[RECORD], undefined);
-      assert.equal(rootToken(page, '--bg'), '#eef2f1');
+      assert.equal(page.state.habits.length, 3);
+      assert.equal(page.state.settings[RECORD].scheme, 'midnight');
+      assert.equal(rootToken(page, '--bg'), '#eceef2');
     } finally { page.close(); }
   });
 });

@@ -203,6 +203,14 @@
     'data-qv-icons': 'iconMode', 'data-qv-sidebar': 'sidebarMode', 'data-qv-animation': 'animation'
   };
 
+  // Applying runs after every render: writing only what differs spares the page a restyle.
+  function setToken(element, name, value) {
+    if (element.style.getPropertyValue(name) !== value) element.style.setProperty(name, value);
+  }
+  function setAttribute(element, name, value) {
+    if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+  }
+
   function applyRecord(raw) {
     var record = normalize(raw);
     var root = document.documentElement;
@@ -210,17 +218,17 @@
     if (!root || !body) return record;
     var tokens = tokensFor(record);
     Object.keys(tokens).forEach(function (name) {
-      root.style.setProperty(name, tokens[name]);
-      body.style.setProperty(name, tokens[name]);
+      setToken(root, name, tokens[name]);
+      setToken(body, name, tokens[name]);
     });
-    root.style.setProperty('--qv-card-radius', record.radius + 'px');
-    root.style.setProperty('--qv-font-size', record.fontSize + '%');
-    root.style.setProperty('--qv-font-scale', String(record.fontSize / 100));
-    root.style.setProperty('--qv-heading-scale', String(record.headingScale / 100));
-    root.style.setProperty('--qv-font-family', FONT_FAMILIES[record.fontFamily]);
-    Object.keys(BODY_ATTRIBUTES).forEach(function (name) { body.setAttribute(name, record[BODY_ATTRIBUTES[name]]); });
-    body.setAttribute('data-qv-personalization', '131');
-    body.classList.toggle('qv-sidebar-stats-hidden-v131', !record.sidebarStats);
+    setToken(root, '--qv-card-radius', record.radius + 'px');
+    setToken(root, '--qv-font-size', record.fontSize + '%');
+    setToken(root, '--qv-font-scale', String(record.fontSize / 100));
+    setToken(root, '--qv-heading-scale', String(record.headingScale / 100));
+    setToken(root, '--qv-font-family', FONT_FAMILIES[record.fontFamily]);
+    Object.keys(BODY_ATTRIBUTES).forEach(function (name) { setAttribute(body, name, record[BODY_ATTRIBUTES[name]]); });
+    setAttribute(body, 'data-qv-personalization', '131');
+    if (body.classList.contains('qv-sidebar-stats-hidden-v131') === record.sidebarStats) body.classList.toggle('qv-sidebar-stats-hidden-v131', !record.sidebarStats);
     return record;
   }
 
@@ -573,6 +581,12 @@
       window.render = wrapped;
     }
   } catch (error) { /* no shell: nothing to wrap */ }
+
+  // The look is a choice of how things are shown, not the user's data: applying one makes no
+  // history entry and keeps the undo stack, and an undo keeps the look the user has now.
+  if (typeof registerViewOnlyPart === 'function') {
+    registerViewOnlyPart(['settings', 'personalizationV131'], function () { return undefined; }, function (current) { return current; });
+  }
 
   window.addEventListener('quorvel-document-replaced', function () {
     if (!refreshFromDocument(true)) return;
