@@ -28,7 +28,12 @@ async function drawn(page) {
 
 async function started(home) {
   const app = await startApp({ home });
-  await drawn(app.page);
+  try {
+    await drawn(app.page);
+  } catch (error) {
+    await app.stop();
+    throw new Error(`${error.message}\n${app.log()}`, { cause: error });
+  }
   return app;
 }
 
