@@ -301,6 +301,8 @@ async function undoLatestAction(expectedId) {
   state = restored;
   historyV499.suppressOnce = true;
   normalizeState();
+  // Modules that keep something read from the document (its look, its layout) read it again.
+  window.dispatchEvent(new Event('quorvel-document-replaced'));
   render();
   setSaveIndicator('saving', 'Сохранение отмены…');
   var ok = await writeCheckpoint('undo');
