@@ -39,6 +39,7 @@ class SettingsApi extends FakeApi {
   pinPosts() { return this.requests.filter((r) => r.path === '/api/pin').map((r) => JSON.parse(r.body)); }
 }
 
+const PERSONALIZATION = 'static/personalization.js';
 async function settingsPage(options = {}) {
   const api = options.api || new SettingsApi({ stored: options.stored === undefined ? smallDocument() : options.stored });
   const page = await openPage({ settle: 4000, ...options, api });
@@ -95,7 +96,8 @@ describe('preferences', () => {
 
   test('applied to the page: theme, body classes, accent tokens and font size', async () => {
     const stored = { theme: 'dark', compact: true, reduceMotion: true, hideMoney: true, accent: '#336699', fontSize: 110 };
-    const page = await settingsPage({ storage: { [NEW_KEY]: JSON.stringify(stored) } });
+    // The centre's own look, as it stands where the personalization module does not take over.
+    const page = await settingsPage({ storage: { [NEW_KEY]: JSON.stringify(stored) }, without: [PERSONALIZATION] });
     const body = page.document.body;
     const root = page.document.documentElement.style;
     assert.equal(body.getAttribute('data-qv-theme'), 'dark');
@@ -157,7 +159,8 @@ describe('sections', () => {
       const active = page.$$('.settings-nav-item-v129.active');
       assert.deepEqual(active.map((b) => b.dataset.settingsOpen), [id]);
       assert.equal(page.$('.settings-tabs-v497'), null, id);
-      if (heads[id]) assert.equal(main.querySelector('.settings-head-v129 h2').textContent, heads[id]);
+      if (id === 'appearance') assert.ok(main.querySelector('.qv-personalization-v131, [class*="personalization"]'), 'the personalization page takes the pane');
+      else if (heads[id]) assert.equal(main.querySelector('.settings-head-v129 h2').textContent, heads[id]);
       else assert.ok(main.querySelector(id === 'saves' ? '.saves-v150' : '.settings-v497-hero'), id + ' hosts its page');
       assert.doesNotMatch(main.textContent, /Раздел не открылся/);
     }
@@ -413,7 +416,7 @@ describe('host requests', () => {
 describe('resets and deleting all data', () => {
   test('the preference reset resets the look too, keeps the start mirror and asks even with confirmations off', async () => {
     const stored = { theme: 'dark', accent: '#112233', fontSize: 120, compact: true, confirmDelete: false, startup: true, currency: 'USD' };
-    const page = await settingsPage({ storage: { [NEW_KEY]: JSON.stringify(stored) } });
+    const page = await settingsPage({ storage: { [NEW_KEY]: JSON.stringify(stored) }, without: [PERSONALIZATION] });
     let lookReset = 0;
     page.window.quorvelPersonalizationV131 = { apply() {}, reset() { lookReset += 1; } };
     await openSection(page, 'data');

@@ -229,6 +229,7 @@ export async function openPage(options = {}) {
     apiBase = API_ORIGIN,
     storage = {},
     browserLanguage = 'ru-RU',   // what "Как в Windows" resolves from; jsdom itself says en-US
+    without = [],                // page scripts left out, e.g. ['static/personalization.js']
     settle = 0
   } = options;
   const clock = new FakeClock(now);
@@ -289,7 +290,7 @@ export async function openPage(options = {}) {
   window.__QUORVEL_API_BASE = apiBase;
 
   for (const src of pageScripts()) {
-    if (src === 'bridge.js') continue;
+    if (src === 'bridge.js' || without.includes(src)) continue;
     const file = path.join(webRoot, src);
     const code = src === 'static/app.js' ? coreScript() : fs.readFileSync(file, 'utf8');
     new vm.Script(code, { filename: file }).runInContext(context);
