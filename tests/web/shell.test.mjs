@@ -198,12 +198,13 @@ describe('dialog, toasts and markup helpers', () => {
 
   test('hardenDynamicLayout marks rows and gives controls their tooltips', async () => {
     const page = await openPage({ stored: smallDocument(), settle: 1000 });
-    page.$('#view').innerHTML = '<div class="task-row"></div><div class="habit-item"></div><button> Отметить </button><button title="свой">x</button><input value="abc"><input placeholder="Поиск"><textarea></textarea>';
+    page.$('#view').innerHTML = '<div class="task-row"></div><div class="habit-item"></div><button> Отметить </button><button title="свой">x</button><button><span aria-hidden="true">🏠</span><span><b>Общие</b><small>Запуск</small></span></button><button><span aria-hidden="true">✓</span> Готово</button><input value="abc"><input placeholder="Поиск"><textarea></textarea>';
     page.window.hardenDynamicLayout();
     assert.ok(page.$('.task-row').classList.contains('safe-layout-row'));
     assert.ok(page.$('.habit-item').classList.contains('safe-layout-row'));
     const buttons = page.$$('#view button');
-    assert.deepEqual(buttons.map((b) => b.title), ['Отметить', 'свой']);
+    // a label glued from several texts gets none: as one string it could not be translated
+    assert.deepEqual(buttons.map((b) => b.title), ['Отметить', 'свой', '', '✓ Готово']);
     assert.deepEqual(page.$$('#view input, #view textarea').map((f) => f.title), ['abc', 'Поиск', '']);
     page.close();
   });

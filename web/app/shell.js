@@ -160,13 +160,23 @@ function isSensitiveField(field) {
   var autocomplete = asText(field.getAttribute('autocomplete')).toLowerCase();
   return type === 'password' || field.hasAttribute('data-sensitive') || /password|one-time-code/.test(autocomplete);
 }
+// How many separate pieces of visible text an element holds (icons hidden from readers aside).
+function textPieces(element) {
+  var count = 0;
+  Array.prototype.forEach.call(element.childNodes, function (node) {
+    if (node.nodeType === 3) { if (node.data.trim()) count += 1; }
+    else if (node.nodeType === 1 && node.getAttribute('aria-hidden') !== 'true') count += textPieces(node);
+  });
+  return count;
+}
 var SAFE_ROW_SELECTOR = '.task-row, .extra-setting-row, .group-settings-row, .backup-row, .habit-item, .extra-todo, .focus-v419-item';
 function hardenDynamicLayout() {
   $$(SAFE_ROW_SELECTOR).forEach(function (row) { row.classList.add('safe-layout-row'); });
   $$('button:not([title])').forEach(function (button) {
     var text = button.textContent.trim();
-    // A tooltip that mixes the user's text with interface text could be translated as neither.
-    if (text && !button.querySelector('[translate="no"]')) button.title = text;
+    // A tooltip that mixes the user's text with interface text could be translated as neither,
+    // and one glued from several labels (a tile's title, note and arrow) reads as no text at all.
+    if (text && !button.querySelector('[translate="no"]') && textPieces(button) === 1) button.title = text;
   });
   $$('input, textarea').forEach(function (field) {
     var tip = (isSensitiveField(field) ? '' : field.value) || field.getAttribute('placeholder') || '';
