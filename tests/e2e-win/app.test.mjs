@@ -192,6 +192,10 @@ test('a restart reads the document back from the protected files and relays the 
 test('closing the window ends the host and removes its profile', async () => {
   const profile = app.profile;
   assert.ok(existsSync(profile));
+  // The closing notice is armed one second after the page was shown, and the page may have been
+  // shown just now (the test before restarts the app).
+  await app.page.waitForFunction(() => window.state, null, { timeout: 30000 });
+  await sleep(1100);
   await app.page.close({ runBeforeUnload: true });
   const ended = await Promise.race([app.exited, sleep(15000).then(() => null)]);
   assert.ok(ended, 'the host ended');
