@@ -297,6 +297,16 @@ function closeQuickTask() {
   var modal = document.getElementById('modal');
   if (modal) modal.classList.remove(QUICK_TASK_CLASS);
 }
+// The tasks page: through the settings centre's section when it is there, else the page itself.
+function openTaskSettingsSection() {
+  if (typeof window.openQuorvelSettingsGroupV129 === 'function') {
+    window.openQuorvelSettingsGroupV129('tasks');
+  } else {
+    qvSettingsTabV497 = 'tasks';
+    view = 'tasks';
+    render();
+  }
+}
 function openQuickTaskV155() {
   var modal = document.getElementById('modal');
   if (!modal || !state) return;
@@ -317,13 +327,7 @@ function openQuickTaskV155() {
   });
   $('.quick-task-full-v157').addEventListener('click', function () {
     closeQuickTask();
-    if (typeof window.openQuorvelSettingsGroupV129 === 'function') {
-      window.openQuorvelSettingsGroupV129('tasks');
-    } else {
-      qvSettingsTabV497 = 'tasks';
-      view = 'tasks';
-      render();
-    }
+    openTaskSettingsSection();
     nextFrame(function () {
       nextFrame(function () {
         var target = document.getElementById('pageNewTaskTitle');

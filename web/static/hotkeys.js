@@ -472,15 +472,7 @@
 
   /* ---- actions ---- */
 
-  function openSettingsTasks() {
-    if (typeof window.openQuorvelSettingsGroupV129 === 'function') {
-      window.openQuorvelSettingsGroupV129('tasks');
-    } else {
-      qvSettingsTabV497 = 'tasks';
-      view = 'tasks';
-      render();
-    }
-  }
+  function openSettingsTasks() { openTaskSettingsSection(); }
   function focusLater(id) {
     twoFrames(function () {
       var field = document.getElementById(id);
