@@ -900,17 +900,8 @@
     if (event && event.detail && event.detail.reason === 'delete-all') return;
     if (view === 'tasks') render();
   });
-  // A language chosen elsewhere (the localization module's own control) becomes the preference,
-  // so the next render does not switch it back.
-  window.addEventListener('quorvel-language-change', function () {
-    try {
-      var chosen = window.quorvelI18n && typeof window.quorvelI18n.getPreference === 'function' ? window.quorvelI18n.getPreference() : null;
-      if (['system', 'ru', 'en'].indexOf(chosen) >= 0 && chosen !== current().language) {
-        prefs.language = chosen;
-        savePreferences();
-      }
-    } catch (error) { reportQuietlySafe(error); }
-  });
+  // A language chosen elsewhere becomes the preference at once, not only at the next render.
+  window.addEventListener('quorvel-language-change', function () { current(); applyLanguage(); });
   guardRecoveryDialog();
   applyPreferences();
   if (typeof whenDomReady === 'function') whenDomReady(function () { setTimeout(function () { restoreLastView(0); }, 80); });
