@@ -31,6 +31,12 @@ enum class FolderSync {
 [[nodiscard]] Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
                                        FolderSync sync = FolderSync::Now);
 
+// Gives the file at `existing` a second name `link` (which must not exist) on the same volume, so
+// both names hold the same bytes without writing them again. Fails where the file system has no
+// such links (FAT, another volume); callers then write a copy instead.
+// POSIX: link(2). Windows: CreateHardLinkW.
+[[nodiscard]] Status linkFile(const std::filesystem::path& existing, const std::filesystem::path& link);
+
 // The whole file. A missing file (or folder) fails with a code that Error::isNotFound() recognises.
 // Windows: opened with full sharing, so a reader never blocks a concurrent replace.
 [[nodiscard]] Result<std::string> readWholeFile(const std::filesystem::path& path);

@@ -85,18 +85,30 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// What was received on a connection and not yet handed to the parser. It lives as long as the
+// connection, so bytes that arrive with one request and belong to the next are never lost. Large
+// receives keep a 1 MiB save to a few dozen system calls instead of hundreds.
+struct ReceiveBuffer {
+    static constexpr std::size_t kSize = 64 * 1024;
+    std::unique_ptr<char[]> bytes = std::make_unique<char[]>(kSize);
+    std::size_t offset = 0;
+    std::size_t filled = 0;
+
+    [[nodiscard]] bool holdsBytes() const { return offset < filled; }
+};
+
 // One request's reads and writes on the connection. Until the head is complete every read waits at
 // most for what is left of the head's time; afterwards each body read has its own limit.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(::socket_t socket, std::chrono::steady_clock::time_point headDeadline)
-        : socket_(socket), headDeadline_(headDeadline) {}
+    ConnectionStream(::socket_t socket, ReceiveBuffer& buffer, std::chrono::steady_clock::time_point headDeadline)
+        : socket_(socket), buffer_(buffer), headDeadline_(headDeadline) {}
 
     void headComplete() { headDeadline_.reset(); }
     [[nodiscard]] bool headIncomplete() const { return headDeadline_.has_value(); }
 
     bool is_readable() const override {
-        if (offset_ < filled_) return true;
+        if (buffer_.holdsBytes()) return true;
         const auto limit = readLimit();
         return limit && platform::waitReadable(handle(), *limit) == platform::Readiness::Ready;
     }
@@ -106,16 +118,16 @@ public:
     }
 
     ssize_t read(char* destination, size_t size) override {
-        if (offset_ == filled_) {
+        if (!buffer_.holdsBytes()) {
             if (!is_readable()) return -1;
-            const auto got = platform::receiveSome(handle(), buffer_.data(), buffer_.size());
+            const auto got = platform::receiveSome(handle(), buffer_.bytes.get(), ReceiveBuffer::kSize);
             if (got <= 0) return static_cast<ssize_t>(got);
-            offset_ = 0;
-            filled_ = static_cast<std::size_t>(got);
+            buffer_.offset = 0;
+            buffer_.filled = static_cast<std::size_t>(got);
         }
-        const std::size_t copied = std::min(size, filled_ - offset_);
-        std::memcpy(destination, buffer_.data() + offset_, copied);
-        offset_ += copied;
+        const std::size_t copied = std::min(size, buffer_.filled - buffer_.offset);
+        std::memcpy(destination, buffer_.bytes.get() + buffer_.offset, copied);
+        buffer_.offset += copied;
         return static_cast<ssize_t>(copied);
     }
 
@@ -150,10 +162,8 @@ private:
     }
 
     ::socket_t socket_;
+    ReceiveBuffer& buffer_;
     std::optional<std::chrono::steady_clock::time_point> headDeadline_;
-    std::array<char, 4096> buffer_{};
-    std::size_t offset_ = 0;
-    std::size_t filled_ = 0;
 };
 
 } // namespace
@@ -183,8 +193,9 @@ bool LoopbackServer::waitForNextRequest(::socket_t sock) const {
 
 bool LoopbackServer::process_and_close_socket(::socket_t sock) {
     bool served = false;
-    for (std::size_t left = keep_alive_max_count_; left > 0 && waitForNextRequest(sock); --left) {
-        ConnectionStream stream(sock, std::chrono::steady_clock::now() + kHeadLimit);
+    ReceiveBuffer buffer;
+    for (std::size_t left = keep_alive_max_count_; left > 0 && (buffer.holdsBytes() || waitForNextRequest(sock)); --left) {
+        ConnectionStream stream(sock, buffer, std::chrono::steady_clock::now() + kHeadLimit);
         bool closed = false;
         served = process_request(stream, left == 1, closed, [&stream](httplib::Request& request) {
             stream.headComplete();

@@ -1,5 +1,8 @@
 #include "http.h"
 
+#include <charconv>
+#include <cstdint>
+
 #include "../text.h"
 
 namespace quorvel {
@@ -14,7 +17,7 @@ bool hasBody(const httplib::Request& request) {
 
 } // namespace
 
-Result<std::string> Exchange::readBody(std::size_t limit) {
+Status Exchange::receive(std::size_t limit) {
     if (!read_) {
         read_ = true;
         if (body_ != nullptr && !hasBody(request)) {
@@ -22,6 +25,12 @@ Result<std::string> Exchange::readBody(std::size_t limit) {
         } else if (body_ == nullptr) {
             bytes_ = request.body;
         } else {
+            // One allocation for a body whose length is announced (a 1 MiB save would otherwise
+            // grow the string a dozen times).
+            const std::string announced = request.get_header_value("Content-Length");
+            std::uint64_t length = 0;
+            std::from_chars(announced.data(), announced.data() + announced.size(), length);
+            bytes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, limit + 1)));
             // Bytes past the limit are read and dropped: a peer still sending when the server closes
             // the connection (Windows resets it) would otherwise never see the refusal.
             const bool complete = (*body_)([&](const char* data, std::size_t length) {
@@ -32,7 +41,18 @@ Result<std::string> Exchange::readBody(std::size_t limit) {
             if (!complete) return fail("read body: connection closed");
         }
     }
+    return {};
+}
+
+Result<std::string> Exchange::readBody(std::size_t limit) {
+    if (auto received = receive(limit); !received) return std::unexpected(received.error());
     return bytes_.substr(0, std::min(bytes_.size(), limit));
+}
+
+Result<std::string> Exchange::takeBody(std::size_t limit) {
+    if (auto received = receive(limit); !received) return std::unexpected(received.error());
+    if (bytes_.size() > limit) bytes_.resize(limit);
+    return std::move(bytes_);
 }
 
 void Exchange::drainBody() {

@@ -25,12 +25,16 @@ public:
     // Returns at most `limit` bytes of the body; the rest is read and dropped, so the connection
     // stays usable and the peer always gets the answer. Reading twice returns the same bytes.
     [[nodiscard]] Result<std::string> readBody(std::size_t limit);
+    // The same bytes handed over without a copy; the exchange keeps none of them afterwards.
+    [[nodiscard]] Result<std::string> takeBody(std::size_t limit);
     // Reads and discards what the handler left of the body, so the connection can be reused.
     void drainBody();
 
     [[nodiscard]] std::string header(const std::string& name) const { return request.get_header_value(name); }
 
 private:
+    Status receive(std::size_t limit);
+
     const httplib::ContentReader* body_;
     bool read_ = false;
     std::string bytes_;

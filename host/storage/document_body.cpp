@@ -6,7 +6,7 @@ Result<ValidJSON> readDocumentBody(Exchange& exchange, std::size_t limit) {
     // A body over the limit is still read to the end (up to the server's own cap of twice the
     // limit) before it is refused: a connection closed on unread bytes is reset on Windows, and the
     // client would never see the answer.
-    auto bytes = exchange.readBody(2 * limit);
+    auto bytes = exchange.takeBody(2 * limit);
     if (!bytes) return std::unexpected(bytes.error());
     if (bytes->size() > limit) return fail("JSON слишком большой");
     auto document = ValidJSON::parse(std::move(*bytes));

@@ -153,6 +153,27 @@ std::optional<std::filesystem::path> dataFolderHolding(const std::filesystem::pa
     return std::nullopt;
 }
 
+// The main file as it is becomes the .bak under a second name: its bytes, read just before as
+// `main`, were flushed when they were saved, so keeping them costs a link and a rename instead of
+// writing and flushing the same megabyte again. Saves are serialised and the only other writer of
+// the main file (the legacy conversion) writes the same document, so the linked file is `main`.
+// False where the file system has no links; the caller writes the copy then.
+bool keepMainAsCopy(const std::filesystem::path& path, const ProtectedDocument& main) {
+    const auto copy = backupCopyOf(path);
+    {
+        std::lock_guard lock(writeLockFor(copy));
+        const auto temporary = temporaryNameFor(copy, nanosecondsNow());
+        if (!platform::linkFile(path, temporary)) return false;
+        if (!platform::moveFileReplacing(temporary, copy, platform::FolderSync::Deferred)) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    verifiedFiles().remember(copy, main.body, main.document);
+    return true;
+}
+
 } // namespace
 
 bool existsButUnreadable(const Result<ProtectedDocument>& read) { return !read && !read.error().isNotFound(); }
@@ -288,14 +309,14 @@ Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocu
     // The copy is best effort: a failure here must not keep the new document from being written.
     // Without a readable main file the copy already holds the document it would receive.
     if (before.main && !before.main->document.bytes().empty()) {
-        ProtectedDocument previous = *before.main;
-        if (!previous.body) {
-            if (auto reprotected = protectDocument(previous.document)) previous = std::move(*reprotected);
-        }
         const bool copyFree =
             !existsButUnreadable(before.copy) || keepUnreadableAside(backupCopyOf(path), before.copy.error());
-        if (previous.body && copyFree) {
-            (void)writeProtectedDocument(backupCopyOf(path), previous, mode, NameDurability::Deferred);
+        if (copyFree && (!before.main->body || !keepMainAsCopy(path, *before.main))) {
+            ProtectedDocument previous = *before.main;
+            if (!previous.body) {
+                if (auto reprotected = protectDocument(previous.document)) previous = std::move(*reprotected);
+            }
+            if (previous.body) (void)writeProtectedDocument(backupCopyOf(path), previous, mode, NameDurability::Deferred);
         }
     }
     return writeProtectedDocument(path, document, mode);

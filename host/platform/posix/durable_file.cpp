@@ -56,6 +56,11 @@ Status moveFileReplacing(const std::filesystem::path& from, const std::filesyste
     return {};
 }
 
+Status linkFile(const std::filesystem::path& existing, const std::filesystem::path& link) {
+    if (::link(existing.c_str(), link.c_str()) != 0) return std::unexpected(systemError("link", link, errno));
+    return {};
+}
+
 Result<std::string> readWholeFile(const std::filesystem::path& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return std::unexpected(systemError("open", path, errno));

@@ -70,6 +70,13 @@ Status moveFileReplacing(const std::filesystem::path& from, const std::filesyste
     return std::unexpected(win32::systemError("rename " + win32::utf8(from.native()) + " " + win32::utf8(to.native()), code));
 }
 
+Status linkFile(const std::filesystem::path& existing, const std::filesystem::path& link) {
+    if (!::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr)) {
+        return std::unexpected(fileError("link", link, ::GetLastError()));
+    }
+    return {};
+}
+
 Result<std::string> readWholeFile(const std::filesystem::path& path) {
     win32::ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -215,6 +215,25 @@ TEST(StateFile, KeepsThePreviousDocumentAsTheCopy) {
     EXPECT_EQ(refused.error().message(), "некорректный JSON");
     EXPECT_EQ(*readProtectedJSON(path), R"({"n":"B"})");
     EXPECT_EQ(*readProtectedJSON(bakOf(path)), R"({"n":"A"})");
+
+    // The copy is the main file's own bytes, not a new encryption of its document, and it stays
+    // apart from the new main file (changing one never changes the other).
+    const std::string mainBefore = readFile(path);
+    ASSERT_TRUE(atomicWriteStateFile(path, R"({"n":"C"})", kSharedFile));
+    EXPECT_EQ(readFile(bakOf(path)), mainBefore);
+    writeFile(path, "garbage");
+    EXPECT_EQ(readFile(bakOf(path)), mainBefore);
+    EXPECT_TRUE(temporaryFilesIn(path.parent_path()).empty());
+}
+
+TEST(StateFile, APlainLegacyMainFileBecomesAProtectedCopy) {
+    TempFolder folder;
+    const auto path = folder.path() / "state.json";
+    writeFile(path, R"({"n":"legacy"})");
+    ASSERT_TRUE(atomicWriteStateFile(path, R"({"n":"new"})", kSharedFile));
+    EXPECT_TRUE(readFile(bakOf(path)).starts_with(kProtectedHeader));
+    EXPECT_EQ(*readProtectedJSON(bakOf(path)), R"({"n":"legacy"})");
+    EXPECT_EQ(*readProtectedJSON(path), R"({"n":"new"})");
 }
 
 TEST(StateFile, ServesAndCarriesTheCopyWhenTheMainFileIsDamaged) {
