@@ -82,6 +82,17 @@ std::uint64_t specialBytes(std::uint64_t word) {
     return (quote | backslash | control | word) & kHigh;
 }
 
+// Whether an eight-byte word (first byte lowest) is four well-formed two-byte UTF-8 sequences:
+// each lead byte 0xC2..0xDF, each second byte 0x80..0xBF.
+constexpr bool fourTwoByteCharacters(std::uint64_t word) {
+    constexpr std::uint64_t kShape = 0xC0E0C0E0C0E0C0E0ull;  // 110xxxxx then 10xxxxxx
+    constexpr std::uint64_t kPairs = 0x80C080C080C080C0ull;
+    // 0xC0 and 0xC1 (overlong forms) are the leads whose bits 1..4 are all zero.
+    constexpr std::uint64_t kLeadBits = 0x001E001E001E001Eull;
+    constexpr std::uint64_t kLaneTop = 0x8000800080008000ull;
+    return (word & kShape) == kPairs && (((word & kLeadBits) + 0x7FFF7FFF7FFF7FFFull) & kLaneTop) == kLaneTop;
+}
+
 void appendUtf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -245,6 +256,8 @@ private:
     enum class Next { Value, End, Fail };
 
     void skipSpace() {
+        // Compact documents (what the client writes) have no white space between tokens.
+        if (at_ != end_ && *at_ > ' ') return;
         while (at_ != end_ && isSpace(*at_)) ++at_;
     }
 
@@ -346,13 +359,14 @@ private:
                     std::memcpy(&word, at_, sizeof word);
                     if (const std::uint64_t special = specialBytes(word); special != 0) {
                         at_ += std::countr_zero(special) / 8;
-                        break;
+                        goto classify;
                     }
                     at_ += 8;
                 }
             }
             while (at_ != end_ && kStringByte[*at_] == kPlain) ++at_;
             if (at_ == end_) return false;
+        classify:
             switch (kStringByte[*at_]) {
             case kPlain:
                 break;
@@ -367,7 +381,15 @@ private:
             case kControl:
                 return false;
             default:
-                // Runs of two-byte characters (Cyrillic text) take the short way.
+                // Runs of two-byte characters (Cyrillic text) take the short way, four at a time.
+                if constexpr (std::endian::native == std::endian::little) {
+                    while (end_ - at_ >= 8) {
+                        std::uint64_t word;
+                        std::memcpy(&word, at_, sizeof word);
+                        if (!fourTwoByteCharacters(word)) break;
+                        at_ += 8;
+                    }
+                }
                 while (end_ - at_ >= 2 && at_[0] >= 0xC2 && at_[0] <= 0xDF && (at_[1] & 0xC0) == 0x80) at_ += 2;
                 if (at_ != end_ && *at_ >= 0x80 && !multiByteCharacter()) return false;
                 break;

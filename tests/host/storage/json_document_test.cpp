@@ -40,6 +40,16 @@ TEST(JSONGrammar, AcceptsExactlyTheGrammar) {
         {"UTF-8 encoded surrogate", "\"\xED\xA0\xBD\"", false},
         {"beyond U+10FFFF", "\"\xF4\x90\x80\x80\"", false},
         {"cut UTF-8 sequence", "\"\xD0\"", false},
+        // Runs of two-byte characters are checked eight bytes at a time: faults at every place in
+        // such a run, and the edges of the two-byte range.
+        {"long Cyrillic run", "\"Продукты и магазин у дома\"", true},
+        {"two-byte range edges", "\"\xC2\x80\xDF\xBF\xC2\x80\xDF\xBF\xDF\xBF\"", true},
+        {"overlong lead inside a run", "\"абв\xC1\xBFгдеж\"", false},
+        {"overlong lead at a run's start", "\"\xC0\x80абвгдеж\"", false},
+        {"ASCII after a lead inside a run", "\"абвг\xD0Aдеж\"", false},
+        {"continuation as a lead inside a run", "\"аб\x80\xB0вгде\"", false},
+        {"three-byte lead inside a run", "\"абв\xE2\x82\xACгд\"", true},
+        {"cut three-byte sequence inside a run", "\"абв\xE2\x82гдеж\"", false},
         {"empty", "", false},
         {"white space only", "  ", false},
         {"unknown escape", R"("\x")", false},
