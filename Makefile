@@ -32,7 +32,7 @@ build-win:
 run: build
 	./$(BUILD)/quorvel
 
-test: test-host test-win test-web test-e2e
+test: test-host test-win test-web test-e2e test-win-e2e
 
 test-host: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

@@ -112,6 +112,15 @@ export function spawnHost({ home = makeHome(), env = {}, command = [hostBinary] 
   }
   const child = spawn(command[0], command.slice(1), { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  // Programs the host started may hold its output pipes long after it ended (under Wine, the
+  // prefix's own services inherit them and live on), which would keep the test process from ever
+  // ending. Once the host has gone and its last words are in, the pipes are let go.
+  child.on('exit', () => {
+    setTimeout(() => {
+      child.stdout?.destroy();
+      child.stderr?.destroy();
+    }, 1000).unref();
+  });
   return { home, child, exited };
 }
 
