@@ -51,12 +51,13 @@ test-e2e: build
 
 # The Windows build end to end under Wine (tests/e2e-win/), and the release archives unpacked and
 # started once. One prefix serves every run; wineserver stays up between the test files (one that
-# already runs is kept).
+# already runs is kept) and is ended with the prefix's services afterwards.
 test-win-e2e: build-win dist
 	@$(SETUP) node browser
 	@scripts/wine-prefix.sh
 	@wineserver -p 30 2>/dev/null || true
-	@node --test --test-concurrency=1 tests/e2e-win/
+	@status=0; node --test --test-concurrency=1 tests/e2e-win/ || status=$$?; \
+	  wineserver -k 2>/dev/null || true; exit $$status
 
 dist: build build-win
 	@$(SETUP) dist
