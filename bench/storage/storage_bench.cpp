@@ -1,5 +1,5 @@
-// Storage figures: POST /api/state of a realistic 1 MiB document (state.json + .bak + daily copy,
-// encrypted and flushed) and GET /api/state through a real loopback server, against the bare cost
+// Storage figures: POST /api/state of a realistic 1 MiB document (state.json and the daily copy
+// encrypted and flushed, the previous state.json kept as .bak) and GET /api/state through a real loopback server, against the bare cost
 // of writing, flushing and renaming the same bytes three times; the single steps of a save with
 // their share of the POST (the daily copy is written beside the state files); and the throughput
 // of the JSON check alone.
@@ -159,15 +159,14 @@ int main() {
         auto sealed = quorvel::protectDocument(*checked);
         protects.push_back(millisecondsSince(start));
         if (!sealed) return 1;
-        // The steps of a save on a folder of their own: both state files read back, one file
-        // written and flushed, the daily copy refreshed (its read and the pruning included).
+        // The steps of a save on a folder of their own: both state files read back, state.json
+        // written and flushed with the previous one kept as .bak, the daily copy refreshed (its read and the pruning included).
         start = Clock::now();
         const auto before = quorvel::readStateFiles(stepFile);
         reads.push_back(millisecondsSince(start));
         start = Clock::now();
-        if (!quorvel::writeProtectedDocument(stepFile, *sealed, quorvel::kSharedFile)) return 1;
+        if (!quorvel::writeStateDocument(stepFile, *sealed, quorvel::kSharedFile, before)) return 1;
         writes.push_back(millisecondsSince(start));
-        (void)quorvel::writeProtectedDocument(fs::path(stepFile) += ".bak", *sealed, quorvel::kSharedFile);
         start = Clock::now();
         (void)quorvel::updateDailyBackup(steps / "Backups", *sealed);
         dailies.push_back(millisecondsSince(start));
@@ -189,7 +188,7 @@ int main() {
     report("  step: JSON check and state members", parses);
     report("  step: encryption", protects);
     report("  step: read state.json and .bak", reads);
-    report("  step: write one file (x2: .bak, state.json)", writes);
+    report("  step: write state.json, keep the .bak", writes);
     report("  step: daily copy (read, write, prune)", dailies);
     const double post = percentiles(posts).median;
     const struct {
@@ -199,7 +198,7 @@ int main() {
         {"JSON check", percentiles(parses).median},
         {"encryption", percentiles(protects).median},
         {"reading the stored files", percentiles(reads).median},
-        {"writing state.json and .bak", 2 * percentiles(writes).median},
+        {"writing state.json and .bak", percentiles(writes).median},
     };
     double counted = 0;
     for (const auto& share : shares) {
