@@ -160,7 +160,8 @@ int main() {
         protects.push_back(millisecondsSince(start));
         if (!sealed) return 1;
         // The steps of a save on a folder of their own: both state files read back, state.json
-        // written and flushed with the previous one kept as .bak, the daily copy refreshed (its read and the pruning included).
+        // written and flushed with the previous one kept as .bak, the daily copy refreshed (its
+        // read and the pruning included).
         start = Clock::now();
         const auto before = quorvel::readStateFiles(stepFile);
         reads.push_back(millisecondsSince(start));
