@@ -4,10 +4,11 @@
 // set, the screens are also saved there to be looked at.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, rmSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { makeHome, startApp } from './lib/host.mjs';
+import { makeHome, runtimeFolderOf, startApp } from './lib/host.mjs';
 import { seriousAxeFindings } from './lib/axe.mjs';
 import { applyScheme, openAppearance, seedDocument, shownLook } from './personalization-helpers.mjs';
 
@@ -26,8 +27,26 @@ async function drawn(page) {
   }
 }
 
+// The host gives its window 20 s to report; a cold browser on a busy machine can miss that, and the
+// host then ends with "no UI heartbeat". Such a start is made once more with the same data: a
+// failed start takes its home away, so the home (data folder and key) is put aside before and
+// brought back, all but the run's own runtime folder.
 async function started(home) {
-  const app = await startApp({ home });
+  const aside = mkdtempSync(path.join(tmpdir(), 'quorvel-e2e-home-'));
+  const runtime = runtimeFolderOf(home);
+  let app;
+  try {
+    cpSync(home, aside, { recursive: true, filter: (source) => source !== runtime });
+    try {
+      app = await startApp({ home });
+    } catch (error) {
+      if (!/no UI heartbeat/.test(error.message)) throw error;
+      cpSync(aside, home, { recursive: true });
+      app = await startApp({ home });
+    }
+  } finally {
+    rmSync(aside, { recursive: true, force: true });
+  }
   try {
     await drawn(app.page);
   } catch (error) {
@@ -61,18 +80,17 @@ function storedScheme(page) {
   });
 }
 
-// Every scheme goes into the stored document and into a backup; every fourth is checked after a
-// whole restart (new browser profile, new origin), whose start reads only what the host keeps.
-// Starts are slow on a busy machine, and a restart adds the same over the stored document for
-// every scheme. Then each backup is restored as the saves panel does, and a last restart shows
-// the restored look was stored.
+// Every scheme goes into the stored document and into a backup, and is checked after a whole
+// restart (new browser profile, new origin), whose start reads only what the host keeps. Then
+// each backup is restored as the saves panel does, and a last restart shows the restored look
+// was stored.
 test('every scheme is kept across restarts and comes back with a restored backup', { timeout: 600000 }, async () => {
   const home = makeHome();
   let app = null;
   const backups = [];
   try {
     app = await started(home);
-    for (const [index, [scheme, background]] of SCHEMES.entries()) {
+    for (const [scheme, background] of SCHEMES) {
       await applyScheme(app.page, scheme);
       backups.push(await app.page.evaluate(async () => {
         const response = await fetch('/api/backup?name=' + encodeURIComponent(state.settings.personalizationV131.scheme), {
@@ -80,7 +98,6 @@ test('every scheme is kept across restarts and comes back with a restored backup
         });
         return (await response.json()).id;
       }));
-      if (index % 4 !== 3) continue;
       // The browser copy says otherwise; the document's record wins over it.
       await app.page.evaluate(() => localStorage.setItem('quorvelPersonalizationV131', JSON.stringify({ scheme: 'dusk', background: '#000000' })));
       await closeWindow(app);

@@ -249,6 +249,17 @@ function onNavigationClick(event) {
   render();
 }
 
+// Month keeps its matrix across redraws of the same rows, and the matrix does not know the
+// locale: its weekday names are written again, and back in Russian its frozen task column is
+// copied again, since a copy taken from translated cells has no Russian source to return to.
+function relocalizeKeptMonthMatrix() {
+  $$('.matrix thead .day-head[data-date] small').forEach(function (small) {
+    var name = shortWeekday(small.parentElement.dataset.date);
+    if (small.textContent !== name) small.textContent = name;
+  });
+  if (currentLocale() === 'ru-RU' && $('.month-task-overlay-v145')) installMonthTaskOverlay();
+}
+
 function bindGlobal() {
   if (bindGlobal.done) return;
   bindGlobal.done = true;
@@ -263,6 +274,7 @@ function bindGlobal() {
   window.addEventListener('quorvel-language-change', function () {
     if (!state || shellV499.locked) return;
     render();
+    if (view === 'month') relocalizeKeptMonthMatrix();
     relabelSaveIndicator();
   });
   var close = document.getElementById('modalClose');
