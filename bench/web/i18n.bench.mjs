@@ -1,10 +1,10 @@
 // Localization benchmarks in Debian's Chromium on the heavy-user document (60 tasks × 3 years):
 // translating the Month view into English after a render, a pass that finds nothing to change,
-// and switching the language (Russian → English and back, the whole page at once): the page's
-// translation alone (the core's re-render held back), with the core's re-render in the new
-// locale that the change event asks for, and that whole switch until the next frame is painted
-// (the browser restyles the whole page for the new html[lang] then, unless a read forced it
-// earlier).
+// and switching the language (Russian → English and back, the whole page at once): with the
+// core's re-render held back (on Month the view's locale texts are still written in place, which
+// is all its switch needs), the whole switch as the change event's listeners make it, and that
+// whole switch until the next frame is painted (the browser restyles the whole page for the new
+// html[lang] then, unless a read of the layout forced it earlier).
 //
 //   node bench/web/i18n.bench.mjs [--rounds N] [--host build/quorvel]
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
