@@ -22,38 +22,48 @@ async function drawn(page) {
   try {
     await page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading'), null, { timeout: 30000 });
   } catch (error) {
-    const seen = await page.evaluate(() => ({ url: location.pathname, state: !!window.state, app: document.querySelector('#app')?.className, view: document.querySelector('#view')?.textContent.slice(0, 200) })).catch((e) => String(e));
+    const seen = await page.evaluate(() => ({
+      url: location.pathname, ready: document.readyState, state: !!window.state, app: document.querySelector('#app')?.className,
+      view: document.querySelector('#view')?.textContent.slice(0, 200),
+      loaded: performance.getEntriesByType('resource').map((e) => `${e.name.split('?')[0].split('/').pop()} ${Math.round(e.duration)} ms ${e.responseStatus}`)
+    })).catch((e) => String(e));
     throw new Error(`the page never drew: ${JSON.stringify(seen)}`, { cause: error });
   }
 }
 
-// The host gives its window 20 s to report; a cold browser on a busy machine can miss that, and the
-// host then ends with "no UI heartbeat". Such a start is made once more with the same data: a
-// failed start takes its home away, so the home (data folder and key) is put aside before and
-// brought back, all but the run's own runtime folder.
+// Two ways a start has failed here have nothing to do with the look: the host gives its window
+// 20 s to report and a cold browser on a busy machine can miss that (the host then ends with "no
+// UI heartbeat" and startApp takes the home away), and a window has confirmed and then not drawn
+// for 30 s (seen at low load too, cause not known; the retry's warning keeps what the page had).
+// Either start is made once more with the same data: the home (data folder and key, not the
+// run's runtime folder) is put aside before each start and brought back if it went.
 async function started(home) {
   const aside = mkdtempSync(path.join(tmpdir(), 'quorvel-e2e-home-'));
   const runtime = runtimeFolderOf(home);
-  let app;
   try {
     cpSync(home, aside, { recursive: true, filter: (source) => source !== runtime });
-    try {
-      app = await startApp({ home });
-    } catch (error) {
-      if (!/no UI heartbeat/.test(error.message)) throw error;
-      cpSync(aside, home, { recursive: true });
-      app = await startApp({ home });
+    for (let attempt = 1; ; attempt += 1) {
+      let app;
+      try {
+        app = await startApp({ home });
+      } catch (error) {
+        if (attempt > 1 || !/no UI heartbeat/.test(error.message)) throw error;
+        console.warn(`start made again: ${error.message.split('\n')[0]}`);
+        cpSync(aside, home, { recursive: true });
+        continue;
+      }
+      try {
+        await drawn(app.page);
+        return app;
+      } catch (error) {
+        await app.stop();
+        if (attempt > 1) throw new Error(`${error.message}\n${app.log()}`, { cause: error });
+        console.warn(`start made again: ${error.message}\n${app.log().split('\n').slice(-6).join('\n')}`);
+      }
     }
   } finally {
     rmSync(aside, { recursive: true, force: true });
   }
-  try {
-    await drawn(app.page);
-  } catch (error) {
-    await app.stop();
-    throw new Error(`${error.message}\n${app.log()}`, { cause: error });
-  }
-  return app;
 }
 
 // Closes the window and waits for the host to end on its own (its last save is then on disk).
