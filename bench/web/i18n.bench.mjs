@@ -1,8 +1,10 @@
 // Localization benchmarks in Debian's Chromium on the heavy-user document (60 tasks × 3 years):
 // translating the Month view into English after a render, a pass that finds nothing to change,
-// and switching the language (Russian → English and back, the whole page at once): the page's
-// translation alone (the core's re-render held back) and with the core's re-render in the new
-// locale that the change event asks for.
+// and switching the language (Russian → English and back, the whole page at once): with the
+// core's re-render held back (on Month the view's locale texts are still written in place, which
+// is all its switch needs), the whole switch as the change event's listeners make it, and that
+// whole switch until the next frame is painted (the browser restyles the whole page for the new
+// html[lang] then, unless a read of the layout forced it earlier).
 //
 //   node bench/web/i18n.bench.mjs [--rounds N] [--host build/quorvel]
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
@@ -11,7 +13,7 @@ import { summary, openPage, launchChromium, ensureWebSocket, option, report as r
 const hostBinary = option('--host');
 const ROUNDS = Number(option('--rounds', 20));
 const TARGETS = { translate: 10, switch: 50 };
-const report = (name, s, target) => reportLine(name, s, { target, width: 52 });
+const report = (name, s, target) => reportLine(name, s, { target, width: 54 });
 
 if (hostBinary) await ensureWebSocket();
 const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
@@ -29,7 +31,16 @@ try {
       const i18n = window.quorvelI18n;
       const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
       const translate = [], idle = [], toEnglish = [], toRussian = [], passEnglish = [], passRussian = [];
-      let started = 0;
+      const paintedEnglish = [], paintedRussian = [];
+      // The switch as the user sees it: the call, then the next frame styled, laid out and painted.
+      const timedWhole = async (language, sync, painted) => {
+        const started = performance.now();
+        i18n.setLanguage(language);
+        sync.push(performance.now() - started);
+        await frame();
+        painted.push(performance.now() - started);
+        await frame();
+      };
       const coreRender = window.render;
       const timedSwitch = (language) => {
         window.render = () => {};
@@ -55,26 +66,22 @@ try {
         passRussian.push(timedSwitch('ru'));
         passEnglish.push(timedSwitch('en'));
         await frame();
-        started = performance.now();
-        i18n.setLanguage('ru');
-        toRussian.push(performance.now() - started);
-        await frame();
-        started = performance.now();
-        i18n.setLanguage('en');
-        toEnglish.push(performance.now() - started);
-        await frame();
+        await timedWhole('ru', toRussian, paintedRussian);
+        await timedWhole('en', toEnglish, paintedEnglish);
       }
       i18n.setLanguage('ru');
       const cells = document.querySelectorAll('#view *').length;
-      return { translate, idle, toEnglish, toRussian, passEnglish, passRussian, cells };
+      return { translate, idle, toEnglish, toRussian, passEnglish, passRussian, paintedEnglish, paintedRussian, cells };
     }, ROUNDS);
     console.log(`Month view, ${figures.cells} elements, ${ROUNDS} rounds`);
     report('translate Month into English after a render', summary(figures.translate), TARGETS.translate);
     report('translate pass with nothing to change', summary(figures.idle), TARGETS.translate);
     report('switch to English: the page translated', summary(figures.passEnglish), TARGETS.switch);
     report('switch to Russian: the page restored', summary(figures.passRussian), TARGETS.switch);
-    report('switch to English with the re-render', summary(figures.toEnglish));
-    report('switch to Russian with the re-render', summary(figures.toRussian));
+    report('switch to English with the re-render', summary(figures.toEnglish), TARGETS.switch);
+    report('switch to Russian with the re-render', summary(figures.toRussian), TARGETS.switch);
+    report('switch to English until the next frame is painted', summary(figures.paintedEnglish));
+    report('switch to Russian until the next frame is painted', summary(figures.paintedRussian));
   } finally {
     await opened.close();
   }

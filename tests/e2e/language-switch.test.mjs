@@ -14,7 +14,8 @@ before(async () => {
   page = app.page;
   await page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading'), null, { timeout: 60000 });
   await page.setViewportSize({ width: 1280, height: 900 });
-  const doc = buildDocument({ tasks: 10, days: 60, goals: 5, seed: 3 });
+  // Enough tasks that Month draws its matrix in two steps, with the frozen column copied twice.
+  const doc = buildDocument({ tasks: 30, days: 60, goals: 5, seed: 3 });
   doc.settings.onboardingV140Done = true;
   await page.evaluate((generated) => { state = generated; normalizeState(); render(); }, doc);
 });
@@ -42,7 +43,21 @@ function snapshot() {
   if (indicator) indicator.hidden = false;
   return { lang: document.documentElement.lang, title: document.title, text, attributes };
 }
-const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+// The current view drawn from nothing in the current language, the way opening it draws it.
+function redrawFromScratch() {
+  document.getElementById('view').innerHTML = '';
+  render();
+}
+
+// A switch redraws only what it must; what it leaves has to be what a fresh render shows.
+async function assertLikeFreshRender(name, language) {
+  const switched = await page.evaluate(snapshot);
+  await page.evaluate(redrawFromScratch);
+  await page.evaluate(frames);
+  await page.evaluate(frames);
+  assert.deepEqual(switched, await page.evaluate(snapshot), `${name}: the switch to ${language} shows what a fresh render shows`);
+}
 
 test('English and back to Russian on every view gives the page it was', async () => {
   for (const [name, show] of VIEWS) {
@@ -58,10 +73,12 @@ test('English and back to Russian on every view gives the page it was', async ()
     assert.equal(english.lang, 'en', name);
     assert.equal(english.title, russian.title, `${name}: the window title keeps its form`);
     assert.notEqual(english.text, russian.text, `${name}: English shows`);
+    await assertLikeFreshRender(name, 'English');
 
     await page.evaluate(() => window.quorvelI18n.setLanguage('ru'));
     await page.evaluate(frames);
     assert.deepEqual(await page.evaluate(snapshot), russian, `${name}: back in Russian`);
+    await assertLikeFreshRender(name, 'Russian');
   }
 });
 

@@ -4,10 +4,11 @@
 // set, the screens are also saved there to be looked at.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, rmSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { makeHome, startApp } from './lib/host.mjs';
+import { makeHome, runtimeFolderOf, startApp } from './lib/host.mjs';
 import { seriousAxeFindings } from './lib/axe.mjs';
 import { applyScheme, openAppearance, seedDocument, shownLook } from './personalization-helpers.mjs';
 
@@ -21,20 +22,48 @@ async function drawn(page) {
   try {
     await page.waitForFunction(() => window.state && !document.querySelector('#app').classList.contains('loading'), null, { timeout: 30000 });
   } catch (error) {
-    const seen = await page.evaluate(() => ({ url: location.pathname, state: !!window.state, app: document.querySelector('#app')?.className, view: document.querySelector('#view')?.textContent.slice(0, 200) })).catch((e) => String(e));
+    const seen = await page.evaluate(() => ({
+      url: location.pathname, ready: document.readyState, state: !!window.state, app: document.querySelector('#app')?.className,
+      view: document.querySelector('#view')?.textContent.slice(0, 200),
+      loaded: performance.getEntriesByType('resource').map((e) => `${e.name.split('?')[0].split('/').pop()} ${Math.round(e.duration)} ms ${e.responseStatus}`)
+    })).catch((e) => String(e));
     throw new Error(`the page never drew: ${JSON.stringify(seen)}`, { cause: error });
   }
 }
 
+// Two ways a start has failed here have nothing to do with the look: the host gives its window
+// 20 s to report and a cold browser on a busy machine can miss that (the host then ends with "no
+// UI heartbeat" and startApp takes the home away), and a window has confirmed and then not drawn
+// for 30 s (seen at low load too, cause not known; the retry's warning keeps what the page had).
+// Either start is made once more with the same data: the home (data folder and key, not the
+// run's runtime folder) is put aside before each start and brought back if it went.
 async function started(home) {
-  const app = await startApp({ home });
+  const aside = mkdtempSync(path.join(tmpdir(), 'quorvel-e2e-home-'));
+  const runtime = runtimeFolderOf(home);
   try {
-    await drawn(app.page);
-  } catch (error) {
-    await app.stop();
-    throw new Error(`${error.message}\n${app.log()}`, { cause: error });
+    cpSync(home, aside, { recursive: true, filter: (source) => source !== runtime });
+    for (let attempt = 1; ; attempt += 1) {
+      let app;
+      try {
+        app = await startApp({ home });
+      } catch (error) {
+        if (attempt > 1 || !/no UI heartbeat/.test(error.message)) throw error;
+        console.warn(`start made again: ${error.message.split('\n')[0]}`);
+        cpSync(aside, home, { recursive: true });
+        continue;
+      }
+      try {
+        await drawn(app.page);
+        return app;
+      } catch (error) {
+        await app.stop();
+        if (attempt > 1) throw new Error(`${error.message}\n${app.log()}`, { cause: error });
+        console.warn(`start made again: ${error.message}\n${app.log().split('\n').slice(-6).join('\n')}`);
+      }
+    }
+  } finally {
+    rmSync(aside, { recursive: true, force: true });
   }
-  return app;
 }
 
 // Closes the window and waits for the host to end on its own (its last save is then on disk).
@@ -61,18 +90,17 @@ function storedScheme(page) {
   });
 }
 
-// Every scheme goes into the stored document and into a backup; every fourth is checked after a
-// whole restart (new browser profile, new origin), whose start reads only what the host keeps.
-// Starts are slow on a busy machine, and a restart adds the same over the stored document for
-// every scheme. Then each backup is restored as the saves panel does, and a last restart shows
-// the restored look was stored.
+// Every scheme goes into the stored document and into a backup, and is checked after a whole
+// restart (new browser profile, new origin), whose start reads only what the host keeps. Then
+// each backup is restored as the saves panel does, and a last restart shows the restored look
+// was stored.
 test('every scheme is kept across restarts and comes back with a restored backup', { timeout: 600000 }, async () => {
   const home = makeHome();
   let app = null;
   const backups = [];
   try {
     app = await started(home);
-    for (const [index, [scheme, background]] of SCHEMES.entries()) {
+    for (const [scheme, background] of SCHEMES) {
       await applyScheme(app.page, scheme);
       backups.push(await app.page.evaluate(async () => {
         const response = await fetch('/api/backup?name=' + encodeURIComponent(state.settings.personalizationV131.scheme), {
@@ -80,7 +108,6 @@ test('every scheme is kept across restarts and comes back with a restored backup
         });
         return (await response.json()).id;
       }));
-      if (index % 4 !== 3) continue;
       // The browser copy says otherwise; the document's record wins over it.
       await app.page.evaluate(() => localStorage.setItem('quorvelPersonalizationV131', JSON.stringify({ scheme: 'dusk', background: '#000000' })));
       await closeWindow(app);

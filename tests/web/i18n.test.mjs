@@ -233,6 +233,45 @@ describe('the change event', () => {
     page.close();
   });
 
+  // Month keeps its matrix (and the frozen column copied from it) across redraws of the same rows.
+  test('a switch is finished when the call returns, and shows what a fresh render shows', async () => {
+    for (const [from, to] of [['ru', 'en'], ['en', 'ru']]) {
+      const page = await openPage({ stored: smallDocument(), storage: withLanguage(from), settle: 500 });
+      const { window } = page;
+      window.eval("view = 'month'; render();");
+      await page.tick(200);
+      // Interface text the page shows: text outside the user's own, and the translated attributes.
+      const shown = () => {
+        const parts = [];
+        const walker = page.document.createTreeWalker(page.$('#view'), window.NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          if (!node.parentElement.closest('[translate="no"]') && node.data.trim()) parts.push(node.data.trim());
+        }
+        page.$('#view').querySelectorAll('[title], [aria-label], [placeholder]').forEach((el) => {
+          ['title', 'aria-label', 'placeholder'].forEach((name) => { if (el.hasAttribute(name)) parts.push(el.getAttribute(name)); });
+        });
+        return parts;
+      };
+      let langSeen = null;
+      window.addEventListener('quorvel-language-change', () => { langSeen = page.document.documentElement.lang; });
+
+      window.quorvelI18n.setLanguage(to);
+      const switched = shown();
+      assert.equal(langSeen, to, `${from} → ${to}: the listeners draw with the new html[lang]`);
+      if (to === 'en') {
+        // The rows name their group beside the weight; the group is the user's.
+        const groups = window.eval('allGroupNames()');
+        const interfaceText = (text) => groups.reduce((rest, name) => rest.split(name).join(''), text);
+        assert.deepEqual(switched.filter((text) => /[а-яё]/i.test(interfaceText(text))), [], 'no Russian left without a frame');
+      }
+      window.eval("document.getElementById('view').innerHTML = ''; render();");
+      await page.tick(200);
+      window.quorvelI18n.translate();   // the pass the next frame makes
+      assert.deepEqual(switched, shown(), `${from} → ${to}: as a fresh render`);
+      page.close();
+    }
+  });
+
   test('the save indicator\'s time is written again in the new locale', async () => {
     const page = await openPage({ stored: smallDocument(), storage: withLanguage('ru'), settle: 500 });
     page.window.saveImmediately('indicator-test');

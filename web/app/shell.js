@@ -249,6 +249,39 @@ function onNavigationClick(event) {
   render();
 }
 
+// Month in a new locale without its redraw. The redraw keeps the matrix of the same rows and reads
+// the layout around it, and with html[lang] just changed that read restyles the whole page in the
+// middle of the switch, to be restyled again once the translation is written. Only these of its
+// texts depend on the locale, and the matrix does not know it: the month's name, the weekday
+// names, the cells' dates (their titles); back in Russian the frozen task column is copied again
+// as well, since a copy taken from translated cells has no Russian source to return to. False
+// when the matrix is not the one a redraw would keep: then the view is redrawn.
+function relocalizeMonth() {
+  var box = $('#view');
+  var wrap = box && $('.matrix-wrap', box);
+  if (!wrap || !state) return false;
+  var m = monthOfState();
+  var rows = monthRows();
+  if (box.dataset.qvMonthShown !== m.key || !rows.length || wrap.dataset.qvMatrix !== monthMatrixSignature(rows, m.year, m.month)) return false;
+  var title = $('.month-head h2', box);
+  if (title) title.textContent = monthTitle(m.year, m.month);
+  $$('.matrix thead .day-head[data-date] small', wrap).forEach(function (small) {
+    var name = shortWeekday(small.parentElement.dataset.date);
+    if (small.textContent !== name) small.textContent = name;
+  });
+  refreshMonthMatrix(wrap, rows, m.year, m.month);
+  var overlay = $('.month-task-overlay-v145', wrap);
+  if (overlay) {
+    var sources = $$('table.matrix thead tr > :first-child, table.matrix tbody tr > :first-child', wrap);
+    if (sources.length !== overlay.children.length) installMonthTaskOverlay();
+    else sources.forEach(function (source, index) {
+      var copy = overlay.children[index];
+      if (copy.innerHTML !== source.innerHTML) copy.innerHTML = source.innerHTML;
+    });
+  }
+  return true;
+}
+
 function bindGlobal() {
   if (bindGlobal.done) return;
   bindGlobal.done = true;
@@ -262,7 +295,7 @@ function bindGlobal() {
   // Dates, numbers and money are formatted in the interface locale: draw them again in the new one.
   window.addEventListener('quorvel-language-change', function () {
     if (!state || shellV499.locked) return;
-    render();
+    if (view !== 'month' || !relocalizeMonth()) render();
     relabelSaveIndicator();
   });
   var close = document.getElementById('modalClose');

@@ -315,14 +315,22 @@
   /* Public interface                                                                   */
   /* --------------------------------------------------------------------------------- */
 
+  var switching = 0;
   function setLanguage(value) {
     var nextPreference = normalizePreference(value);
     var nextLanguage = resolve(nextPreference);
     var changed = nextPreference !== preference || nextLanguage !== language;
     preference = nextPreference;
     language = nextLanguage;
-    translate(document.body);
-    if (!changed) return language;
+    if (!changed) {
+      // Within a change the one pass after the listeners covers this call too.
+      if (!switching) translate(document.body);
+      return language;
+    }
+    // Back to Russian, the sources are put back before the listeners draw: a kept part of the page
+    // (the Month matrix) then already shows what its redraw writes, and no second pass is needed.
+    if (language !== 'en') translate(document.body);
+    else applyDocumentLanguage();
     var event;
     try {
       event = new CustomEvent('quorvel-language-change', { detail: { selected: preference, language: language } });
@@ -330,7 +338,13 @@
       event = document.createEvent('CustomEvent');
       event.initCustomEvent('quorvel-language-change', false, false, { selected: preference, language: language });
     }
-    window.dispatchEvent(event);
+    // Into English, the listeners draw the page again in the new locale first; one pass then
+    // translates what they drew and the rest of the page, instead of translating the old page only
+    // to see it replaced. What they draw in Russian needs no pass.
+    switching += 1;
+    try { window.dispatchEvent(event); } finally { switching -= 1; }
+    if (language === 'en') translate(document.body);
+    else if (observer) observer.takeRecords();
     return language;
   }
 
