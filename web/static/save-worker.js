@@ -1,0 +1,122 @@
+/* Save preparation off the page's thread. The page sends its document as JSON text member by
+   member (one JSON.stringify per top-level member, the stamp members left out); this answers
+   with the two canonical fingerprints and, when asked, the stamped checkpoint body as text and
+   as UTF-8 bytes. The texts are the ones the page's own functions make from the live document:
+   canonical JSON of a value and of its JSON copy are the same text, and the body keeps the
+   document's member order with the stamp members where the page would put them. */
+'use strict';
+
+var quotedKeys = new Map();
+function quotedKey(key) {
+  var quoted = quotedKeys.get(key);
+  if (quoted === undefined) {
+    quoted = JSON.stringify(key) + ':';
+    if (quotedKeys.size >= 50000) quotedKeys.clear();
+    quotedKeys.set(key, quoted);
+  }
+  return quoted;
+}
+
+// Members sorted by name at every depth, the names in `skip` left out everywhere. The value is
+// parsed JSON, so it holds no undefined, function or toJSON.
+function canonicalText(value, skip) {
+  if (value === null) return 'null';
+  var type = typeof value;
+  if (type === 'string') return JSON.stringify(value);
+  if (type === 'number') return isFinite(value) ? String(value) : 'null';
+  if (type === 'boolean') return value ? 'true' : 'false';
+  var text;
+  if (Array.isArray(value)) {
+    text = '[';
+    for (var i = 0; i < value.length; i++) {
+      if (i) text += ',';
+      text += canonicalText(value[i], skip);
+    }
+    return text + ']';
+  }
+  var keys = Object.keys(value).sort();
+  text = '{';
+  var first = true;
+  for (var k = 0; k < keys.length; k++) {
+    var key = keys[k];
+    if (skip[key] === true) continue;
+    var member = value[key];
+    if (first) first = false; else text += ',';
+    text += quotedKey(key);
+    text += member === true ? 'true' : canonicalText(member, skip);
+  }
+  return text + '}';
+}
+
+function nameSet(names) {
+  var set = Object.create(null);
+  (names || []).forEach(function (name) { set[name] = true; });
+  return set;
+}
+
+/* message: { keys, texts (JSON text of each member, null for a stamp member or one JSON leaves
+   out), stampKeys: { time, fingerprint, revision }, contentSkip, domainSkip, stamp: { time,
+   revision } or null for the fingerprints alone }. */
+function prepareSave(message) {
+  var keys = message.keys;
+  var texts = message.texts;
+  var stampKeys = message.stampKeys;
+  var stamped = nameSet([].concat(stampKeys.time, stampKeys.fingerprint, stampKeys.revision));
+  var source = '{';
+  var first = true;
+  for (var i = 0; i < keys.length; i++) {
+    if (stamped[keys[i]] === true || texts[i] === null) continue;
+    if (first) first = false; else source += ',';
+    source += quotedKey(keys[i]) + texts[i];
+  }
+  var doc = JSON.parse(source + '}');
+  var answer = {
+    content: canonicalText(doc, nameSet(message.contentSkip)),
+    domain: canonicalText(doc, nameSet(message.domainSkip))
+  };
+  if (message.stamp) answer.body = checkpointText(message, stamped, answer.content);
+  return answer;
+}
+
+// The body as JSON.stringify gives it for the stamped document: present stamp members keep
+// their place, new ones follow in the order the page assigns them.
+function checkpointText(message, stamped, fingerprint) {
+  var stampKeys = message.stampKeys;
+  var values = Object.create(null);
+  var timeText = JSON.stringify(message.stamp.time);
+  var revisionText = JSON.stringify(message.stamp.revision);
+  var fingerprintText = JSON.stringify(fingerprint);
+  stampKeys.time.forEach(function (k) { values[k] = timeText; });
+  stampKeys.fingerprint.forEach(function (k) { values[k] = fingerprintText; });
+  stampKeys.revision.forEach(function (k) { values[k] = revisionText; });
+  var seen = Object.create(null);
+  var parts = [];
+  var keys = message.keys;
+  for (var i = 0; i < keys.length; i++) {
+    var key = keys[i];
+    if (stamped[key] === true) { seen[key] = true; parts.push(quotedKey(key) + values[key]); } else if (message.texts[i] !== null) parts.push(quotedKey(key) + message.texts[i]);
+  }
+  [].concat(stampKeys.time, stampKeys.fingerprint, stampKeys.revision).forEach(function (key) {
+    if (seen[key] !== true) { seen[key] = true; parts.push(quotedKey(key) + values[key]); }
+  });
+  return '{' + parts.join(',') + '}';
+}
+
+if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
+  self.onmessage = function (event) {
+    var message = event.data || {};
+    try {
+      var answer = prepareSave(message);
+      answer.id = message.id;
+      if (answer.body !== undefined) {
+        var bytes = new TextEncoder().encode(answer.body);
+        answer.bytes = bytes;
+        self.postMessage(answer, [bytes.buffer]);
+      } else {
+        self.postMessage(answer);
+      }
+    } catch (error) {
+      self.postMessage({ id: message.id, error: String((error && error.message) || error) });
+    }
+  };
+}
