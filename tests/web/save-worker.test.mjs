@@ -81,8 +81,9 @@ describe('the worker prepares the bytes the page would', () => {
       w.applyCheckpointStamp(stamped, STAMP.revision, STAMP.time, fingerprint);
       assert.equal(made.body, w.checkpointBody(stamped, fingerprint), c.name + ': body');
       assert.equal(made.body, JSON.stringify(stamped), c.name + ': body is the stamped document as JSON');
-      // Without a stamp: the fingerprints alone.
-      assert.equal(scope.prepareSave(w.saveWorkerMessage(2, pieces, null)).body, undefined);
+      // Without a stamp: the fingerprints alone (the members now known from the last message).
+      const again = scope.prepareSave(w.saveWorkerMessage(2, pieces, null));
+      assert.deepEqual([again.content, again.domain, again.body], [made.content, made.domain, undefined]);
       // Through the message port: the body's UTF-8 bytes come along.
       scope.self.onmessage({ data: w.saveWorkerMessage(3, pieces, STAMP) });
       assert.equal(answer.id, 3);

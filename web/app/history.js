@@ -10,6 +10,7 @@ var historyV499 = {
   ready: false,
   snapshot: null,
   snapshotText: null,
+  basePieces: null,
   fingerprint: '',
   undoStack: [],
   suppressOnce: false,
@@ -37,6 +38,7 @@ function takeHistoryBaseline() {
   if (!state) return false;
   historyV499.snapshot = domainSnapshot(state);
   historyV499.snapshotText = null;
+  historyV499.basePieces = null;
   historyV499.fingerprint = domainFingerprint(state);
   historyV499.ready = true;
   historyV499.pendingEntry = null;
@@ -55,6 +57,7 @@ function takeHistoryBaselineFrom(fingerprint, pieces) {
   }
   historyV499.snapshot = null;
   historyV499.snapshotText = text + '}';
+  historyV499.basePieces = { fingerprint: fingerprint, pieces: pieces };
   historyV499.fingerprint = fingerprint;
   historyV499.ready = true;
   historyV499.pendingEntry = null;

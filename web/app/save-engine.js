@@ -7,6 +7,9 @@ var saveEngineV499 = {
   committedFingerprint: '',
   committedRevision: 0,
   committedBody: '',
+  // The members as JSON text of the copy the worker prepared for the confirmed checkpoint, with
+  // its fingerprints: the same texts again mean the same content, without asking the worker.
+  committedPieces: null,
   lastFileOk: null,
   lastMirrorOk: null,
   commitQueue: Promise.resolve(true),
@@ -170,6 +173,7 @@ async function checkpointPasses(reason) {
       saveEngineV499.committedFingerprint = prepared.fingerprint;
       saveEngineV499.committedRevision = prepared.revision;
       saveEngineV499.committedBody = prepared.body;
+      saveEngineV499.committedPieces = prepared.pieces ? { fingerprint: prepared.fingerprint, domain: prepared.domain, pieces: prepared.pieces } : null;
     }
     result = saved;
     // The next pass finds the document unchanged since, or writes what changed meanwhile.
@@ -192,6 +196,10 @@ async function prepareCheckpoint() {
     var revision = nextSaveRevision();
     var now = new Date().toISOString();
     var pieces = documentPieces(doc);
+    var committed = saveEngineV499.committedPieces;
+    if (committed && committed.fingerprint === saveEngineV499.committedFingerprint && samePieces(pieces, committed.pieces, null)) {
+      return { unchanged: true, domain: committed.domain, pieces: pieces, doc: doc };
+    }
     var answer = await askSaveWorker(pieces, { time: now, revision: revision });
     if (answer) {
       // Another writer stamped the document, or it was replaced, while this was prepared.
@@ -289,10 +297,25 @@ function saveWorkerMessage(id, pieces, stamp) {
 async function domainFingerprintSoon() {
   if (!state) return '';
   if (saveWorker()) {
-    var answer = await askSaveWorker(documentPieces(state), null);
+    var pieces = documentPieces(state);
+    var base = historyV499.basePieces;
+    if (base && base.fingerprint === historyV499.fingerprint && samePieces(pieces, base.pieces, skipSet(DOMAIN_SKIP_TOP))) return base.fingerprint;
+    var answer = await askSaveWorker(pieces, null);
     if (answer) return answer.domain;
   }
   return state ? domainFingerprint(state) : '';
+}
+// Whether two copies have the same members with the same JSON texts (stamp members aside, and
+// the members named in `skip`). Equal texts are equal content; unequal ones may still be (members
+// in another order), which only the fingerprints tell.
+function samePieces(a, b, skip) {
+  if (a.keys.length !== b.keys.length) return false;
+  for (var i = 0; i < a.keys.length; i++) {
+    if (a.keys[i] !== b.keys[i]) return false;
+    if (skip !== null && skip[a.keys[i]] === true) continue;
+    if (a.texts[i] !== b.texts[i]) return false;
+  }
+  return true;
 }
 // Lets the page paint and take input between two steps of a save.
 function yieldToPage() { return new Promise(function (resolve) { setTimeout(resolve, 0); }); }
@@ -336,6 +359,7 @@ async function runCommit(reason) {
 function forgetCommittedCheckpoint() {
   saveEngineV499.committedFingerprint = '';
   saveEngineV499.committedBody = '';
+  saveEngineV499.committedPieces = null;
 }
 
 function cancelDebounce() {

@@ -17,6 +17,10 @@ function quotedKey(key) {
   return quoted;
 }
 
+// Set when canonicalText leaves out a name that `keptBy` keeps (see fingerprints).
+var keptBy = null;
+var leftOutKept = false;
+
 // Members sorted by name at every depth, the names in `skip` left out everywhere. The value is
 // parsed JSON, so it holds no undefined, function or toJSON.
 function canonicalText(value, skip) {
@@ -39,7 +43,10 @@ function canonicalText(value, skip) {
   var first = true;
   for (var k = 0; k < keys.length; k++) {
     var key = keys[k];
-    if (skip[key] === true) continue;
+    if (skip[key] === true) {
+      if (keptBy !== null && keptBy[key] !== true) leftOutKept = true;
+      continue;
+    }
     var member = value[key];
     if (first) first = false; else text += ',';
     text += quotedKey(key);
@@ -54,26 +61,54 @@ function nameSet(names) {
   return set;
 }
 
+/* Both canonical texts of the document, member by member: canonical JSON of an object is its
+   members' canonical texts in name order. A member is walked with the domain's names left out,
+   and again with the content's only if that walk left out a name the content keeps (a task's
+   createdAt, say; never in the ticks). A member whose JSON text is the one of the last message
+   (the ticks, between a commit's history check and its checkpoint) keeps its texts. */
+var lastMembers = new Map();
+function fingerprints(keys, texts, stamped, contentSkip, domainSkip) {
+  var members = new Map();
+  var order = [];
+  for (var i = 0; i < keys.length; i++) {
+    var key = keys[i];
+    if (stamped[key] === true || texts[i] === null) continue;
+    var inContent = contentSkip[key] !== true, inDomain = domainSkip[key] !== true;
+    if (!inContent && !inDomain) continue;
+    var known = lastMembers.get(key);
+    if (!known || known.text !== texts[i]) known = memberTexts(key, texts[i], inContent, inDomain, contentSkip, domainSkip);
+    members.set(key, known);
+    order.push(key);
+  }
+  lastMembers = members;
+  order.sort();
+  var content = '{', domain = '{';
+  order.forEach(function (key) {
+    var member = members.get(key);
+    if (member.content !== null) content += (content.length > 1 ? ',' : '') + quotedKey(key) + member.content;
+    if (member.domain !== null) domain += (domain.length > 1 ? ',' : '') + quotedKey(key) + member.domain;
+  });
+  return { content: content + '}', domain: domain + '}' };
+}
+function memberTexts(key, text, inContent, inDomain, contentSkip, domainSkip) {
+  var value = JSON.parse(text);
+  var out = { text: text, content: null, domain: null };
+  if (inDomain) {
+    keptBy = contentSkip;
+    leftOutKept = false;
+    try { out.domain = canonicalText(value, domainSkip); } finally { keptBy = null; }
+  }
+  if (inContent) out.content = out.domain !== null && !leftOutKept ? out.domain : canonicalText(value, contentSkip);
+  return out;
+}
+
 /* message: { keys, texts (JSON text of each member, null for a stamp member or one JSON leaves
    out), stampKeys: { time, fingerprint, revision }, contentSkip, domainSkip, stamp: { time,
    revision } or null for the fingerprints alone }. */
 function prepareSave(message) {
-  var keys = message.keys;
-  var texts = message.texts;
   var stampKeys = message.stampKeys;
   var stamped = nameSet([].concat(stampKeys.time, stampKeys.fingerprint, stampKeys.revision));
-  var source = '{';
-  var first = true;
-  for (var i = 0; i < keys.length; i++) {
-    if (stamped[keys[i]] === true || texts[i] === null) continue;
-    if (first) first = false; else source += ',';
-    source += quotedKey(keys[i]) + texts[i];
-  }
-  var doc = JSON.parse(source + '}');
-  var answer = {
-    content: canonicalText(doc, nameSet(message.contentSkip)),
-    domain: canonicalText(doc, nameSet(message.domainSkip))
-  };
+  var answer = fingerprints(message.keys, message.texts, stamped, nameSet(message.contentSkip), nameSet(message.domainSkip));
   if (message.stamp) answer.body = checkpointText(message, stamped, answer.content);
   return answer;
 }
