@@ -24,6 +24,8 @@ const report = (name, s, target) => reportLine(name, s, { target, width: 48 });
 
 if (hostBinary) await ensureWebSocket();
 const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
+// The first-run guide would lie over the matrix and take the trusted clicks.
+doc.settings.onboardingV140Done = true;
 const browser = await launchChromium();
 try {
   const opened = await openPage(browser, doc, hostBinary);
