@@ -79,7 +79,7 @@ function checkpointBody(doc, fingerprint) {
 function rememberAutoBackup(body) {
   var today = todayKey();
   if (saveEngineV499.lastAutoBackupDay === today) return;
-  if (addLocalBackup(body, 'auto')) saveEngineV499.lastAutoBackupDay = today;
+  if (addLocalBackup(body, 'auto', true)) saveEngineV499.lastAutoBackupDay = today;
 }
 
 async function saveStateToApi(body, expectedRevision, preparedBytes) {
