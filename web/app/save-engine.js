@@ -123,7 +123,23 @@ function answerHoldsBody(answer, body) {
   var head = STATE_ANSWER_HEAD || (STATE_ANSWER_HEAD = new TextEncoder().encode('{"ok":true,"state":'));
   if (answer.length !== head.length + body.length + 1 || answer[answer.length - 1] !== 0x7d) return false;
   for (var i = 0; i < head.length; i++) if (answer[i] !== head[i]) return false;
-  for (var j = 0; j < body.length; j++) if (answer[head.length + j] !== body[j]) return false;
+  return sameBytes(answer.subarray(head.length, head.length + body.length), body);
+}
+// Four bytes at a time: megabytes byte by byte held the page's thread for tens of milliseconds.
+// The copy puts the answer's part on the word boundary the comparison needs.
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  var words = a.length >> 2;
+  if (words > 1024) {
+    var left = a.byteOffset % 4 === 0 ? a : a.slice();
+    var right = b.byteOffset % 4 === 0 ? b : b.slice();
+    var wa = new Uint32Array(left.buffer, left.byteOffset, words);
+    var wb = new Uint32Array(right.buffer, right.byteOffset, words);
+    for (var w = 0; w < words; w++) if (wa[w] !== wb[w]) return false;
+  } else {
+    words = 0;
+  }
+  for (var j = words << 2; j < a.length; j++) if (a[j] !== b[j]) return false;
   return true;
 }
 function sendWithCap(body, revision, bytes) {
