@@ -89,6 +89,20 @@ describe('the worker prepares the bytes the page would', () => {
       assert.equal(answer.id, 3);
       assert.deepEqual(Buffer.from(answer.bytes), Buffer.from(new TextEncoder().encode(made.body)), c.name + ': bytes');
     }
+    // One day's tick changed, a day added, one with a name the domain leaves out: the parts
+    // kept from the last message and the ones walked anew make the page's texts.
+    const doc = DOCUMENTS[2].doc();
+    const days = Object.keys(doc.checks);
+    assert.ok(days.length >= 32, 'enough days to be put together part by part');
+    for (const change of [
+      (d) => { d.checks[days[5]] = { ...d.checks[days[5]], extra: true }; },
+      (d) => { delete d.checks[days[6]]; d.checks['2024-06-16'] = { a: true }; },
+      (d) => { d.checks[days[7]] = { createdAt: 'x', b: false }; d.checks.createdAt = { c: true }; }
+    ]) {
+      change(doc);
+      const made = scope.prepareSave(w.saveWorkerMessage(5, w.documentPieces(doc), null));
+      assert.deepEqual([made.content, made.domain], [w.contentFingerprint(doc), w.domainFingerprint(doc)]);
+    }
     scope.self.onmessage({ data: { id: 4, keys: ['a'], texts: ['{broken'], stampKeys: { time: [], fingerprint: [], revision: [] } } });
     assert.equal(answer.id, 4);
     assert.match(answer.error, /JSON/);

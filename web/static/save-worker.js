@@ -70,17 +70,25 @@ var lastMembers = new Map();
 function fingerprints(keys, texts, stamped, contentSkip, domainSkip) {
   var members = new Map();
   var order = [];
+  nextParts = new Map();
   for (var i = 0; i < keys.length; i++) {
     var key = keys[i];
     if (stamped[key] === true || texts[i] === null) continue;
     var inContent = contentSkip[key] !== true, inDomain = domainSkip[key] !== true;
     if (!inContent && !inDomain) continue;
     var known = lastMembers.get(key);
-    if (!known || known.text !== texts[i]) known = memberTexts(key, texts[i], inContent, inDomain, contentSkip, domainSkip);
+    if (!known || known.text !== texts[i]) {
+      known = memberTexts(key, texts[i], inContent, inDomain, contentSkip, domainSkip);
+    } else {
+      // Its parts stay known too.
+      lastParts.forEach(function (part, id) { if (id.indexOf(key + '\u0000') === 0) nextParts.set(id, part); });
+    }
     members.set(key, known);
     order.push(key);
   }
   lastMembers = members;
+  lastParts = nextParts;
+  nextParts = null;
   order.sort();
   var content = '{', domain = '{';
   order.forEach(function (key) {
@@ -92,7 +100,15 @@ function fingerprints(keys, texts, stamped, contentSkip, domainSkip) {
 }
 function memberTexts(key, text, inContent, inDomain, contentSkip, domainSkip) {
   var value = JSON.parse(text);
-  var out = { text: text, content: null, domain: null };
+  if (value !== null && typeof value === 'object' && !Array.isArray(value)) {
+    var names = Object.keys(value);
+    if (names.length >= WIDE_MEMBER) return wideMemberTexts(key, text, value, names, inContent, inDomain, contentSkip, domainSkip);
+  }
+  var texts = bothTexts(value, inContent, inDomain, contentSkip, domainSkip);
+  return { text: text, content: texts.content, domain: texts.domain };
+}
+function bothTexts(value, inContent, inDomain, contentSkip, domainSkip) {
+  var out = { content: null, domain: null };
   if (inDomain) {
     keptBy = contentSkip;
     leftOutKept = false;
@@ -100,6 +116,35 @@ function memberTexts(key, text, inContent, inDomain, contentSkip, domainSkip) {
   }
   if (inContent) out.content = out.domain !== null && !leftOutKept ? out.domain : canonicalText(value, contentSkip);
   return out;
+}
+
+/* A member with many parts (the ticks: one part a day) is put together part by part, and a
+   part whose JSON text is the one of the last message keeps its texts: a tick changes one day,
+   and JSON.stringify finds that out far sooner than a canonical walk of every day. */
+var WIDE_MEMBER = 32;
+var lastParts = new Map();
+var nextParts = null;
+function wideMemberTexts(key, text, value, names, inContent, inDomain, contentSkip, domainSkip) {
+  names.sort();
+  var content = '{', domain = '{';
+  for (var i = 0; i < names.length; i++) {
+    var name = names[i];
+    var partInContent = inContent && contentSkip[name] !== true;
+    var partInDomain = inDomain && domainSkip[name] !== true;
+    if (!partInContent && !partInDomain) continue;
+    var part = value[name];
+    var json = JSON.stringify(part);
+    var id = key + '\u0000' + name;
+    var known = lastParts.get(id);
+    if (!known || known.json !== json || known.inContent !== partInContent || known.inDomain !== partInDomain) {
+      var texts = part === true ? { content: partInContent ? 'true' : null, domain: partInDomain ? 'true' : null } : bothTexts(part, partInContent, partInDomain, contentSkip, domainSkip);
+      known = { json: json, inContent: partInContent, inDomain: partInDomain, content: texts.content, domain: texts.domain };
+    }
+    nextParts.set(id, known);
+    if (known.content !== null) content += (content.length > 1 ? ',' : '') + quotedKey(name) + known.content;
+    if (known.domain !== null) domain += (domain.length > 1 ? ',' : '') + quotedKey(name) + known.domain;
+  }
+  return { text: text, content: inContent ? content + '}' : null, domain: inDomain ? domain + '}' : null };
 }
 
 /* message: { keys, texts (JSON text of each member, null for a stamp member or one JSON leaves
