@@ -173,6 +173,23 @@ describe('a change while the worker prepares a save', () => {
   });
 });
 
+describe('the safety net for changes made without a save request', () => {
+  test('a click that changed the document is found through the worker and saved; one that did not, is not', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 4000 });
+    const control = installWorker(page);
+    page.click('body');
+    await page.tick(2000);
+    assert.equal(page.api.statePosts().length, 0, 'nothing changed, nothing written');
+    page.eval(`state.habits[1].title = 'Чтение книги'`);
+    page.click('body');
+    await page.tick(2000);
+    assert.equal(page.api.stored.habits[1].title, 'Чтение книги');
+    assert.match(page.state.actionHistory[0].title, /^Переименована задача/);
+    assert.ok(control.asked >= 2);
+    page.close();
+  });
+});
+
 describe('a worker that fails', () => {
   for (const mode of ['error', 'silent']) {
     test(`${mode}: the save is made on the page's thread, and so are the later ones`, async () => {
