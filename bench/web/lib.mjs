@@ -92,3 +92,41 @@ export async function ensureWebSocket() {
   const run = spawnSync(process.execPath, ['--experimental-websocket', '--no-warnings', ...process.argv.slice(1)], { stdio: 'inherit' });
   process.exit(run.status ?? 1);
 }
+
+// A bare DevTools connection to the real host's window that stays open for several steps:
+// `evaluate(fn, arg)` as in evaluateUninstrumented, `send(method, params)` for any other command
+// (Input.dispatchMouseEvent makes a trusted click). Playwright is detached first.
+export async function openRawSession(opened) {
+  if (typeof WebSocket !== 'function') throw new Error('this Node.js has no WebSocket: run it with --experimental-websocket');
+  await opened.detach();
+  const targets = await (await fetch(`http://127.0.0.1:${opened.cdpPort}/json/list`)).json();
+  const target = targets.find((t) => t.type === 'page' && t.url.startsWith(opened.baseURL));
+  if (!target) throw new Error('the window of the host was not found');
+  const socket = new WebSocket(target.webSocketDebuggerUrl);
+  await new Promise((resolve, reject) => { socket.onopen = resolve; socket.onerror = () => reject(new Error('no DevTools connection')); });
+  let next = 0;
+  const waiting = new Map();
+  socket.onmessage = (event) => {
+    const message = JSON.parse(event.data);
+    const done = waiting.get(message.id);
+    if (done) { waiting.delete(message.id); done(message); }
+  };
+  const send = (method, params = {}) => new Promise((resolve, reject) => {
+    const id = ++next;
+    waiting.set(id, (message) => (message.error ? reject(new Error(JSON.stringify(message.error).slice(0, 500))) : resolve(message.result)));
+    socket.send(JSON.stringify({ id, method, params }));
+  });
+  const evaluate = async (fn, arg) => {
+    const result = await send('Runtime.evaluate', { expression: `(${fn})(${JSON.stringify(arg)})`, awaitPromise: true, returnByValue: true });
+    if (result.exceptionDetails) throw new Error(JSON.stringify(result.exceptionDetails).slice(0, 500));
+    return result.result.value;
+  };
+  return { send, evaluate, close: () => socket.close() };
+}
+
+// A trusted left click at (x, y) in CSS pixels of the viewport, over a raw session.
+export async function rawClick(session, x, y) {
+  await session.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+  await session.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', buttons: 1, clickCount: 1 });
+  await session.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', buttons: 0, clickCount: 1 });
+}

@@ -9,6 +9,8 @@ var DOMAIN_FINGERPRINT_SKIP = skipSet(DOMAIN_SKIP_TOP.concat(['createdAt']));
 var historyV499 = {
   ready: false,
   snapshot: null,
+  snapshotText: null,
+  basePieces: null,
   fingerprint: '',
   undoStack: [],
   suppressOnce: false,
@@ -35,21 +37,51 @@ function ensureActionHistoryArray() {
 function takeHistoryBaseline() {
   if (!state) return false;
   historyV499.snapshot = domainSnapshot(state);
+  historyV499.snapshotText = null;
+  historyV499.basePieces = null;
   historyV499.fingerprint = domainFingerprint(state);
   historyV499.ready = true;
   historyV499.pendingEntry = null;
   return true;
 }
+/* The baseline from a copy the save worker prepared: its domain fingerprint, and its members as
+   JSON text (see documentPieces), read back into the snapshot in a task of its own rather than
+   copied from the document in the commit's. */
+function takeHistoryBaselineFrom(fingerprint, pieces) {
+  var text = '{';
+  var first = true;
+  for (var i = 0; i < pieces.keys.length; i++) {
+    if (DOMAIN_SKIP_TOP.indexOf(pieces.keys[i]) >= 0 || pieces.texts[i] === null) continue;
+    if (first) first = false; else text += ',';
+    text += JSON.stringify(pieces.keys[i]) + ':' + pieces.texts[i];
+  }
+  historyV499.snapshot = null;
+  historyV499.snapshotText = text + '}';
+  historyV499.basePieces = { fingerprint: fingerprint, pieces: pieces };
+  historyV499.fingerprint = fingerprint;
+  historyV499.ready = true;
+  historyV499.pendingEntry = null;
+  setTimeout(baselineSnapshot, 0);
+  return true;
+}
+function baselineSnapshot() {
+  if (historyV499.snapshotText !== null && historyV499.snapshotText !== undefined) {
+    historyV499.snapshot = JSON.parse(historyV499.snapshotText);
+    historyV499.snapshotText = null;
+  }
+  return historyV499.snapshot;
+}
 
 /* Recording inside a commit: names the change against the baseline and keeps an undo point
-   for deletions and renames. Returns the new entry, or null when nothing was recorded. */
-function recordHistoryChange(reason) {
+   for deletions and renames. Returns the new entry, or null when nothing was recorded.
+   `fingerprint`: the document's domain fingerprint when the caller has it already. */
+function recordHistoryChange(reason, fingerprint) {
   if (!state || !historyV499.ready) return null;
-  var fingerprint = domainFingerprint(state);
+  if (fingerprint === undefined) fingerprint = domainFingerprint(state);
   if (fingerprint === historyV499.fingerprint) return null;
   // The baseline snapshot is private and never mutated (a new baseline replaces it), and the
   // labels only read; so neither side needs another copy of the whole document here.
-  var before = historyV499.snapshot || {};
+  var before = baselineSnapshot() || {};
   var after = state;
   if (isViewOnlyChange(before, after)) return null;
   if (historyV499.suppressOnce) { historyV499.suppressOnce = false; return null; }
@@ -425,8 +457,16 @@ function observeUserEvent(event) {
   historyV499.eventTimer = setTimeout(function () {
     historyV499.eventTimer = null;
     if (!state || !historyV499.ready) return;
-    if (domainFingerprint(state) === historyV499.fingerprint) return;
-    queueCommit(historyV499.lastEventReason || 'detected-change');
+    var reason = historyV499.lastEventReason || 'detected-change';
+    if (!saveWorker()) {
+      if (domainFingerprint(state) !== historyV499.fingerprint) queueCommit(reason);
+      return;
+    }
+    // A save already asked for records whatever changed by then.
+    if (saveEngineV499.debounceTimer) return;
+    domainFingerprintSoon().then(function (fingerprint) {
+      if (state && historyV499.ready && fingerprint !== historyV499.fingerprint) queueCommit(reason);
+    }, reportQuietly);
   }, event.type === 'input' ? 260 : 60);
 }
 function installHistoryObservation() {

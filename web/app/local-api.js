@@ -63,10 +63,11 @@ function readLocalBackups() {
 function writeLocalBackups(list) {
   localBackupsV499 = (Array.isArray(list) ? list : []).slice(0, qvMaxBackups());
 }
-function addLocalBackup(body, reason) {
+// `built`: the body is a checkpoint the page has just written as JSON, so it is not read again.
+function addLocalBackup(body, reason, built) {
   var text = asText(body);
   if (!text) return null;
-  try { JSON.parse(text); } catch (error) { return null; }
+  if (built !== true) { try { JSON.parse(text); } catch (error) { return null; } }
   var createdAt = new Date().toISOString();
   var copy = {
     id: 'local-' + createdAt.replace(/[:.]/g, '-') + '-' + randomHex(6),

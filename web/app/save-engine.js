@@ -7,6 +7,9 @@ var saveEngineV499 = {
   committedFingerprint: '',
   committedRevision: 0,
   committedBody: '',
+  // The members as JSON text of the copy the worker prepared for the confirmed checkpoint, with
+  // its fingerprints: the same texts again mean the same content, without asking the worker.
+  committedPieces: null,
   lastFileOk: null,
   lastMirrorOk: null,
   commitQueue: Promise.resolve(true),
@@ -41,11 +44,14 @@ function nextSaveRevision() {
 function stampCheckpoint(fingerprint) {
   var revision = nextSaveRevision();
   var now = new Date().toISOString();
-  SAVE_TIME_KEYS.forEach(function (k) { state[k] = now; });
-  state.__qvSavedFingerprint = fingerprint;
-  state.__qvActionFingerprint = fingerprint;
-  REVISION_KEYS.forEach(function (k) { state[k] = revision; });
+  applyCheckpointStamp(state, revision, now, fingerprint);
   return { body: checkpointBody(state, fingerprint), revision: revision, fingerprint: fingerprint };
+}
+function applyCheckpointStamp(doc, revision, now, fingerprint) {
+  SAVE_TIME_KEYS.forEach(function (k) { doc[k] = now; });
+  doc.__qvSavedFingerprint = fingerprint;
+  doc.__qvActionFingerprint = fingerprint;
+  REVISION_KEYS.forEach(function (k) { doc[k] = revision; });
 }
 /* The same text as JSON.stringify(doc), built member by member so that the fingerprint, a long
    text full of quotation marks that both fingerprint members carry, is escaped only once. */
@@ -73,10 +79,10 @@ function checkpointBody(doc, fingerprint) {
 function rememberAutoBackup(body) {
   var today = todayKey();
   if (saveEngineV499.lastAutoBackupDay === today) return;
-  if (addLocalBackup(body, 'auto')) saveEngineV499.lastAutoBackupDay = today;
+  if (addLocalBackup(body, 'auto', true)) saveEngineV499.lastAutoBackupDay = today;
 }
 
-async function saveStateToApi(body, expectedRevision) {
+async function saveStateToApi(body, expectedRevision, preparedBytes) {
   var base = quorvelApiBase();
   var text = asText(body);
   if (!base || !text) return false;
@@ -86,7 +92,7 @@ async function saveStateToApi(body, expectedRevision) {
   }
   // The body goes out as UTF-8 bytes made once; the same bytes then recognise our copy in the
   // verifying answer without turning megabytes of answer back into text on the page's thread.
-  var bytes = new TextEncoder().encode(text);
+  var bytes = preparedBytes || new TextEncoder().encode(text);
   var url = base + '/api/state';
   for (var attempt = 0; attempt < 3; attempt++) {
     var verdict = await saveAttempt(url, bytes, expected, attempt);
@@ -117,14 +123,30 @@ function answerHoldsBody(answer, body) {
   var head = STATE_ANSWER_HEAD || (STATE_ANSWER_HEAD = new TextEncoder().encode('{"ok":true,"state":'));
   if (answer.length !== head.length + body.length + 1 || answer[answer.length - 1] !== 0x7d) return false;
   for (var i = 0; i < head.length; i++) if (answer[i] !== head[i]) return false;
-  for (var j = 0; j < body.length; j++) if (answer[head.length + j] !== body[j]) return false;
+  return sameBytes(answer.subarray(head.length, head.length + body.length), body);
+}
+// Four bytes at a time: megabytes byte by byte held the page's thread for tens of milliseconds.
+// The copy puts the answer's part on the word boundary the comparison needs.
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  var words = a.length >> 2;
+  if (words > 1024) {
+    var left = a.byteOffset % 4 === 0 ? a : a.slice();
+    var right = b.byteOffset % 4 === 0 ? b : b.slice();
+    var wa = new Uint32Array(left.buffer, left.byteOffset, words);
+    var wb = new Uint32Array(right.buffer, right.byteOffset, words);
+    for (var w = 0; w < words; w++) if (wa[w] !== wb[w]) return false;
+  } else {
+    words = 0;
+  }
+  for (var j = words << 2; j < a.length; j++) if (a[j] !== b[j]) return false;
   return true;
 }
-function sendWithCap(body, revision) {
+function sendWithCap(body, revision, bytes) {
   return new Promise(function (resolve) {
     var settled = false;
     var timer = setTimeout(function () { if (!settled) { settled = true; resolve(false); } }, 1400);
-    saveStateToApi(body, revision).then(function (ok) {
+    saveStateToApi(body, revision, bytes).then(function (ok) {
       if (settled) return;
       settled = true;
       clearTimeout(timer);
@@ -139,37 +161,180 @@ function sendWithCap(body, revision) {
 }
 
 function writeCheckpoint(reason) {
+  return writeCheckpointDetailed(reason).then(function (outcome) { return outcome.ok; });
+}
+// The same, answering also with the last prepared copy of the document ({ ok, prepared }), from
+// which a commit takes its history baseline.
+function writeCheckpointDetailed(reason) {
   saveEngineV499.lastQueuedWriteAt = Date.now();
   var run = function () { return checkpointPasses(reason); };
   var result = saveEngineV499.writeQueue.then(run, run);
   saveEngineV499.writeQueue = result.catch(function () { return false; });
-  return result.catch(function () { return false; });
+  return result.catch(function () { return { ok: false, prepared: null }; });
 }
 async function checkpointPasses(reason) {
   var result = false;
+  var prepared = null;
   for (var pass = 0; pass < 8; pass++) {
-    if (!state) return false;
-    coreSaveNormalize(state);
-    var fingerprint = contentFingerprint(state);
-    if (saveEngineV499.committedFingerprint && fingerprint === saveEngineV499.committedFingerprint) return true;
-    var checkpoint = stampCheckpoint(fingerprint);
-    var mirrored = mirrorStateLocally(checkpoint.body);
-    rememberAutoBackup(checkpoint.body);
-    var saved = await sendWithCap(checkpoint.body, checkpoint.revision);
+    if (!state) return { ok: pass === 0 ? false : result, prepared: null };
+    prepared = await prepareCheckpoint();
+    if (!prepared) continue;
+    if (prepared.unchanged) return { ok: pass === 0 ? true : result, prepared: prepared };
+    var mirrored = mirrorStateLocally(prepared.body);
+    rememberAutoBackup(prepared.body);
+    var saved = await sendWithCap(prepared.body, prepared.revision, prepared.bytes);
     saveEngineV499.lastFileOk = saved;
     saveEngineV499.lastMirrorOk = mirrored;
     if (saved) {
-      saveEngineV499.committedFingerprint = fingerprint;
-      saveEngineV499.committedRevision = checkpoint.revision;
-      saveEngineV499.committedBody = checkpoint.body;
+      saveEngineV499.committedFingerprint = prepared.fingerprint;
+      saveEngineV499.committedRevision = prepared.revision;
+      saveEngineV499.committedBody = prepared.body;
+      saveEngineV499.committedPieces = prepared.pieces ? { fingerprint: prepared.fingerprint, domain: prepared.domain, pieces: prepared.pieces } : null;
     }
     result = saved;
-    if (!state) break;
-    coreSaveNormalize(state);
-    if (contentFingerprint(state) === saveEngineV499.committedFingerprint) break;
+    // The next pass finds the document unchanged since, or writes what changed meanwhile.
   }
-  return result;
+  return { ok: result, prepared: null };
 }
+
+/* One pass's checkpoint of the open document, normalised: { unchanged: true } when its content
+   is the confirmed one, else the stamped { body, bytes?, revision, fingerprint }; with the
+   domain fingerprint and the document's members as JSON text when the worker prepared it, and
+   null when the document changed under a preparation that has to start again. On a heavy
+   document the fingerprints, the body and its bytes are built by the save worker, from JSON
+   text of the document taken in one go; without a worker all is done here at once. */
+async function prepareCheckpoint() {
+  if (saveWorker()) {
+    await yieldToPage();
+    if (!state) return null;
+    coreSaveNormalize(state);
+    var doc = state;
+    var revision = nextSaveRevision();
+    var now = new Date().toISOString();
+    var pieces = documentPieces(doc);
+    var committed = saveEngineV499.committedPieces;
+    if (committed && committed.fingerprint === saveEngineV499.committedFingerprint && samePieces(pieces, committed.pieces, null)) {
+      return { unchanged: true, domain: committed.domain, pieces: pieces, doc: doc };
+    }
+    var answer = await askSaveWorker(pieces, { time: now, revision: revision });
+    if (answer) {
+      // Another writer stamped the document, or it was replaced, while this was prepared.
+      if (state !== doc || highestRevision(doc) >= revision) return null;
+      var base = { domain: answer.domain, pieces: pieces, doc: doc };
+      if (saveEngineV499.committedFingerprint && answer.content === saveEngineV499.committedFingerprint) return Object.assign(base, { unchanged: true });
+      applyCheckpointStamp(doc, revision, now, answer.content);
+      return Object.assign(base, { body: answer.body, bytes: answer.bytes, revision: revision, fingerprint: answer.content });
+    }
+    if (!state) return null;
+  }
+  coreSaveNormalize(state);
+  var fingerprint = contentFingerprint(state);
+  if (saveEngineV499.committedFingerprint && fingerprint === saveEngineV499.committedFingerprint) return { unchanged: true, domain: null };
+  var checkpoint = stampCheckpoint(fingerprint);
+  checkpoint.domain = null;
+  return checkpoint;
+}
+
+/* The save worker (static/save-worker.js). Preparing a checkpoint of a heavy document, two
+   canonical texts and the body of several megabytes, took the page's thread for a fifth of a
+   second per save; the page now only writes each member as JSON. Any failure of the worker
+   sends this and every later save back to the page's own thread. */
+var STAMP_KEYS = { time: SAVE_TIME_KEYS, fingerprint: ['__qvSavedFingerprint', '__qvActionFingerprint'], revision: REVISION_KEYS };
+var STAMP_KEY_SET = skipSet([].concat(STAMP_KEYS.time, STAMP_KEYS.fingerprint, STAMP_KEYS.revision));
+var SAVE_WORKER_TIMEOUT_MS = 20000;
+var saveWorkerV1 = { worker: null, broken: false, nextId: 0, waiting: new Map() };
+function saveWorker() {
+  if (saveWorkerV1.worker) return saveWorkerV1.worker;
+  if (saveWorkerV1.broken || typeof Worker !== 'function') return null;
+  try {
+    var worker = new Worker('static/save-worker.js');
+    worker.onmessage = function (event) {
+      var answer = event.data || {};
+      var waiting = saveWorkerV1.waiting.get(answer.id);
+      if (!waiting) return;
+      saveWorkerV1.waiting.delete(answer.id);
+      clearTimeout(waiting.timer);
+      waiting.resolve(answer.error === undefined ? answer : null);
+    };
+    worker.onerror = function (event) {
+      if (event && event.preventDefault) event.preventDefault();
+      dropSaveWorker(new Error('save worker failed' + (event && event.message ? ': ' + event.message : '')));
+    };
+    saveWorkerV1.worker = worker;
+    return worker;
+  } catch (error) {
+    saveWorkerV1.broken = true;
+    reportQuietly(error);
+    return null;
+  }
+}
+function dropSaveWorker(error) {
+  saveWorkerV1.broken = true;
+  if (error) reportQuietly(error);
+  var worker = saveWorkerV1.worker;
+  saveWorkerV1.worker = null;
+  if (worker) { try { worker.terminate(); } catch (e) { /* already gone */ } }
+  saveWorkerV1.waiting.forEach(function (waiting) { clearTimeout(waiting.timer); waiting.resolve(null); });
+  saveWorkerV1.waiting.clear();
+}
+// The document's members as JSON text in their order; the stamp members only hold their place.
+function documentPieces(doc) {
+  var keys = Object.keys(doc);
+  var texts = new Array(keys.length);
+  for (var i = 0; i < keys.length; i++) {
+    var text = STAMP_KEY_SET[keys[i]] === true ? undefined : JSON.stringify(doc[keys[i]]);
+    texts[i] = text === undefined ? null : text;
+  }
+  return { keys: keys, texts: texts };
+}
+// The worker's answer { content, domain, body?, bytes? }, or null when it failed: the caller
+// then works on the page's thread. `stamp` ({ time, revision }) asks for the body too.
+function askSaveWorker(pieces, stamp) {
+  var worker = saveWorker();
+  if (!worker) return Promise.resolve(null);
+  var id = ++saveWorkerV1.nextId;
+  return new Promise(function (resolve) {
+    var timer = setTimeout(function () { dropSaveWorker(new Error('save worker did not answer')); }, SAVE_WORKER_TIMEOUT_MS);
+    saveWorkerV1.waiting.set(id, { resolve: resolve, timer: timer });
+    try {
+      worker.postMessage(saveWorkerMessage(id, pieces, stamp));
+    } catch (error) {
+      dropSaveWorker(error);
+    }
+  });
+}
+function saveWorkerMessage(id, pieces, stamp) {
+  return {
+    id: id, keys: pieces.keys, texts: pieces.texts, stampKeys: STAMP_KEYS,
+    contentSkip: SAVE_META_KEYS, domainSkip: DOMAIN_SKIP_TOP.concat(['createdAt']), stamp: stamp || null
+  };
+}
+// The domain fingerprint of the open document, from the worker when there is one.
+async function domainFingerprintSoon() {
+  if (!state) return '';
+  if (saveWorker()) {
+    var pieces = documentPieces(state);
+    var base = historyV499.basePieces;
+    if (base && base.fingerprint === historyV499.fingerprint && samePieces(pieces, base.pieces, skipSet(DOMAIN_SKIP_TOP))) return base.fingerprint;
+    var answer = await askSaveWorker(pieces, null);
+    if (answer) return answer.domain;
+  }
+  return state ? domainFingerprint(state) : '';
+}
+// Whether two copies have the same members with the same JSON texts (stamp members aside, and
+// the members named in `skip`). Equal texts are equal content; unequal ones may still be (members
+// in another order), which only the fingerprints tell.
+function samePieces(a, b, skip) {
+  if (a.keys.length !== b.keys.length) return false;
+  for (var i = 0; i < a.keys.length; i++) {
+    if (a.keys[i] !== b.keys[i]) return false;
+    if (skip !== null && skip[a.keys[i]] === true) continue;
+    if (a.texts[i] !== b.texts[i]) return false;
+  }
+  return true;
+}
+// Lets the page paint and take input between two steps of a save.
+function yieldToPage() { return new Promise(function (resolve) { setTimeout(resolve, 0); }); }
 
 function queueCommit(reason) {
   var why = reason === undefined ? 'edit' : asText(reason);
@@ -191,15 +356,17 @@ async function runCommit(reason) {
     setIndicatorFromResult();
     return first;
   }
-  var entry = recordHistoryChange(reason);
+  var entry = saveWorker() ? recordHistoryChange(reason, await domainFingerprintSoon()) : recordHistoryChange(reason);
   setSaveIndicator('saving', 'Сохранение…');
-  var ok = await writeCheckpoint(reason);
-  if (ok) {
-    takeHistoryBaseline();
+  var outcome = await writeCheckpointDetailed(reason);
+  if (outcome.ok) {
+    var prepared = outcome.prepared;
+    if (prepared && prepared.domain && prepared.doc === state) takeHistoryBaselineFrom(prepared.domain, prepared.pieces);
+    else takeHistoryBaseline();
     if (entry && entry.undoable) showUndoNotice(entry);
   }
   setIndicatorFromResult();
-  return ok;
+  return outcome.ok;
 }
 
 /* A write answered too late to count may still have reached the host, so the host can hold a
@@ -208,6 +375,7 @@ async function runCommit(reason) {
 function forgetCommittedCheckpoint() {
   saveEngineV499.committedFingerprint = '';
   saveEngineV499.committedBody = '';
+  saveEngineV499.committedPieces = null;
 }
 
 function cancelDebounce() {

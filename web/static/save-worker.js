@@ -1,0 +1,202 @@
+/* Save preparation off the page's thread. The page sends its document as JSON text member by
+   member (one JSON.stringify per top-level member, the stamp members left out); this answers
+   with the two canonical fingerprints and, when asked, the stamped checkpoint body as text and
+   as UTF-8 bytes. The texts are the ones the page's own functions make from the live document:
+   canonical JSON of a value and of its JSON copy are the same text, and the body keeps the
+   document's member order with the stamp members where the page would put them. */
+'use strict';
+
+var quotedKeys = new Map();
+function quotedKey(key) {
+  var quoted = quotedKeys.get(key);
+  if (quoted === undefined) {
+    quoted = JSON.stringify(key) + ':';
+    if (quotedKeys.size >= 50000) quotedKeys.clear();
+    quotedKeys.set(key, quoted);
+  }
+  return quoted;
+}
+
+// Set when canonicalText leaves out a name that `keptBy` keeps (see fingerprints).
+var keptBy = null;
+var leftOutKept = false;
+
+// Members sorted by name at every depth, the names in `skip` left out everywhere. The value is
+// parsed JSON, so it holds no undefined, function or toJSON.
+function canonicalText(value, skip) {
+  if (value === null) return 'null';
+  var type = typeof value;
+  if (type === 'string') return JSON.stringify(value);
+  if (type === 'number') return isFinite(value) ? String(value) : 'null';
+  if (type === 'boolean') return value ? 'true' : 'false';
+  var text;
+  if (Array.isArray(value)) {
+    text = '[';
+    for (var i = 0; i < value.length; i++) {
+      if (i) text += ',';
+      text += canonicalText(value[i], skip);
+    }
+    return text + ']';
+  }
+  var keys = Object.keys(value).sort();
+  text = '{';
+  var first = true;
+  for (var k = 0; k < keys.length; k++) {
+    var key = keys[k];
+    if (skip[key] === true) {
+      if (keptBy !== null && keptBy[key] !== true) leftOutKept = true;
+      continue;
+    }
+    var member = value[key];
+    if (first) first = false; else text += ',';
+    text += quotedKey(key);
+    text += member === true ? 'true' : canonicalText(member, skip);
+  }
+  return text + '}';
+}
+
+function nameSet(names) {
+  var set = Object.create(null);
+  (names || []).forEach(function (name) { set[name] = true; });
+  return set;
+}
+
+/* Both canonical texts of the document, member by member: canonical JSON of an object is its
+   members' canonical texts in name order. A member is walked with the domain's names left out,
+   and again with the content's only if that walk left out a name the content keeps (a task's
+   createdAt, say; never in the ticks). A member whose JSON text is the one of the last message
+   (the ticks, between a commit's history check and its checkpoint) keeps its texts. */
+var lastMembers = new Map();
+function fingerprints(keys, texts, stamped, contentSkip, domainSkip) {
+  var members = new Map();
+  var order = [];
+  nextParts = new Map();
+  for (var i = 0; i < keys.length; i++) {
+    var key = keys[i];
+    if (stamped[key] === true || texts[i] === null) continue;
+    var inContent = contentSkip[key] !== true, inDomain = domainSkip[key] !== true;
+    if (!inContent && !inDomain) continue;
+    var known = lastMembers.get(key);
+    if (!known || known.text !== texts[i]) {
+      known = memberTexts(key, texts[i], inContent, inDomain, contentSkip, domainSkip);
+    } else {
+      // Its parts stay known too.
+      lastParts.forEach(function (part, id) { if (id.indexOf(key + '\u0000') === 0) nextParts.set(id, part); });
+    }
+    members.set(key, known);
+    order.push(key);
+  }
+  lastMembers = members;
+  lastParts = nextParts;
+  nextParts = null;
+  order.sort();
+  var content = '{', domain = '{';
+  order.forEach(function (key) {
+    var member = members.get(key);
+    if (member.content !== null) content += (content.length > 1 ? ',' : '') + quotedKey(key) + member.content;
+    if (member.domain !== null) domain += (domain.length > 1 ? ',' : '') + quotedKey(key) + member.domain;
+  });
+  return { content: content + '}', domain: domain + '}' };
+}
+function memberTexts(key, text, inContent, inDomain, contentSkip, domainSkip) {
+  var value = JSON.parse(text);
+  if (value !== null && typeof value === 'object' && !Array.isArray(value)) {
+    var names = Object.keys(value);
+    if (names.length >= WIDE_MEMBER) return wideMemberTexts(key, text, value, names, inContent, inDomain, contentSkip, domainSkip);
+  }
+  var texts = bothTexts(value, inContent, inDomain, contentSkip, domainSkip);
+  return { text: text, content: texts.content, domain: texts.domain };
+}
+function bothTexts(value, inContent, inDomain, contentSkip, domainSkip) {
+  var out = { content: null, domain: null };
+  if (inDomain) {
+    keptBy = contentSkip;
+    leftOutKept = false;
+    try { out.domain = canonicalText(value, domainSkip); } finally { keptBy = null; }
+  }
+  if (inContent) out.content = out.domain !== null && !leftOutKept ? out.domain : canonicalText(value, contentSkip);
+  return out;
+}
+
+/* A member with many parts (the ticks: one part a day) is put together part by part, and a
+   part whose JSON text is the one of the last message keeps its texts: a tick changes one day,
+   and JSON.stringify finds that out far sooner than a canonical walk of every day. */
+var WIDE_MEMBER = 32;
+var lastParts = new Map();
+var nextParts = null;
+function wideMemberTexts(key, text, value, names, inContent, inDomain, contentSkip, domainSkip) {
+  names.sort();
+  var content = '{', domain = '{';
+  for (var i = 0; i < names.length; i++) {
+    var name = names[i];
+    var partInContent = inContent && contentSkip[name] !== true;
+    var partInDomain = inDomain && domainSkip[name] !== true;
+    if (!partInContent && !partInDomain) continue;
+    var part = value[name];
+    var json = JSON.stringify(part);
+    var id = key + '\u0000' + name;
+    var known = lastParts.get(id);
+    if (!known || known.json !== json || known.inContent !== partInContent || known.inDomain !== partInDomain) {
+      var texts = part === true ? { content: partInContent ? 'true' : null, domain: partInDomain ? 'true' : null } : bothTexts(part, partInContent, partInDomain, contentSkip, domainSkip);
+      known = { json: json, inContent: partInContent, inDomain: partInDomain, content: texts.content, domain: texts.domain };
+    }
+    nextParts.set(id, known);
+    if (known.content !== null) content += (content.length > 1 ? ',' : '') + quotedKey(name) + known.content;
+    if (known.domain !== null) domain += (domain.length > 1 ? ',' : '') + quotedKey(name) + known.domain;
+  }
+  return { text: text, content: inContent ? content + '}' : null, domain: inDomain ? domain + '}' : null };
+}
+
+/* message: { keys, texts (JSON text of each member, null for a stamp member or one JSON leaves
+   out), stampKeys: { time, fingerprint, revision }, contentSkip, domainSkip, stamp: { time,
+   revision } or null for the fingerprints alone }. */
+function prepareSave(message) {
+  var stampKeys = message.stampKeys;
+  var stamped = nameSet([].concat(stampKeys.time, stampKeys.fingerprint, stampKeys.revision));
+  var answer = fingerprints(message.keys, message.texts, stamped, nameSet(message.contentSkip), nameSet(message.domainSkip));
+  if (message.stamp) answer.body = checkpointText(message, stamped, answer.content);
+  return answer;
+}
+
+// The body as JSON.stringify gives it for the stamped document: present stamp members keep
+// their place, new ones follow in the order the page assigns them.
+function checkpointText(message, stamped, fingerprint) {
+  var stampKeys = message.stampKeys;
+  var values = Object.create(null);
+  var timeText = JSON.stringify(message.stamp.time);
+  var revisionText = JSON.stringify(message.stamp.revision);
+  var fingerprintText = JSON.stringify(fingerprint);
+  stampKeys.time.forEach(function (k) { values[k] = timeText; });
+  stampKeys.fingerprint.forEach(function (k) { values[k] = fingerprintText; });
+  stampKeys.revision.forEach(function (k) { values[k] = revisionText; });
+  var seen = Object.create(null);
+  var parts = [];
+  var keys = message.keys;
+  for (var i = 0; i < keys.length; i++) {
+    var key = keys[i];
+    if (stamped[key] === true) { seen[key] = true; parts.push(quotedKey(key) + values[key]); } else if (message.texts[i] !== null) parts.push(quotedKey(key) + message.texts[i]);
+  }
+  [].concat(stampKeys.time, stampKeys.fingerprint, stampKeys.revision).forEach(function (key) {
+    if (seen[key] !== true) { seen[key] = true; parts.push(quotedKey(key) + values[key]); }
+  });
+  return '{' + parts.join(',') + '}';
+}
+
+if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
+  self.onmessage = function (event) {
+    var message = event.data || {};
+    try {
+      var answer = prepareSave(message);
+      answer.id = message.id;
+      if (answer.body !== undefined) {
+        var bytes = new TextEncoder().encode(answer.body);
+        answer.bytes = bytes;
+        self.postMessage(answer, [bytes.buffer]);
+      } else {
+        self.postMessage(answer);
+      }
+    } catch (error) {
+      self.postMessage({ id: message.id, error: String((error && error.message) || error) });
+    }
+  };
+}
