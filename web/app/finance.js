@@ -332,7 +332,7 @@ function financeRowHtml(item) {
    keeps answering. A batch goes where its placeholder stands; a redraw drops the placeholders,
    and with them whatever of the old list was still to come. */
 var FINANCE_FIRST_ROWS = 60;
-var FINANCE_ROW_BATCH = 150;
+var FINANCE_ROW_BATCH = 60;
 var financeRowsLater = { next: 0, lists: {}, timer: null };
 function financeRowsHtml(items, emptyText) {
   if (!items.length) return '<div class="empty mini-empty">' + escapeHtml(emptyText) + '</div>';
