@@ -33,6 +33,13 @@ struct SocketAddress {
 [[nodiscard]] SocketAddress peerAddress(SocketHandle socket);
 [[nodiscard]] SocketAddress localAddress(SocketHandle socket);
 
+// Lets the listening socket hold as many connections not yet accepted as the system allows. A
+// window opens six or more connections at once and the HTTP library listens with a queue of five:
+// a connection beyond the queue is dropped and its page waits for the retry, seconds later.
+// POSIX: listen(2) again, which changes the queue of a listening socket. Windows: the queue is set
+// when the library listens (its compile definition); a second listen changes nothing there.
+void widenListenQueue(SocketHandle listener);
+
 // Shuts both directions down and closes the socket.
 void closeConnection(SocketHandle socket);
 

@@ -177,6 +177,11 @@ void LoopbackServer::closeUnservedListener() {
     if (listener != INVALID_SOCKET) platform::closeConnection(static_cast<platform::SocketHandle>(listener));
 }
 
+void LoopbackServer::widenListenQueue() {
+    const auto listener = svr_sock_.load();
+    if (listener != INVALID_SOCKET) platform::widenListenQueue(static_cast<platform::SocketHandle>(listener));
+}
+
 bool LoopbackServer::waitForNextRequest(::socket_t sock) const {
     for (;;) {
         if (svr_sock_ == INVALID_SOCKET) return false;

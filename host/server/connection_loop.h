@@ -27,6 +27,8 @@ public:
 
     // Closes a listener that was bound but never served (a later start step failed).
     void closeUnservedListener();
+    // After binding: the listener keeps a burst of new connections waiting instead of dropping them.
+    void widenListenQueue();
 
 private:
     bool process_and_close_socket(::socket_t sock) override;

@@ -256,6 +256,7 @@ Result<RunningServer> startServerAt(const std::filesystem::path& dataFolder, con
     const int port = address->second == 0 ? server.bind_to_any_port(address->first)
                                           : (server.bind_to_port(address->first, address->second) ? address->second : -1);
     if (port <= 0) return fail("listen tcp " + listenAddress + ": bind failed");
+    server.widenListenQueue();
 
     auto token = newSessionToken();
     if (!token) return failAfterBind(server, fail("не удалось защитить локальный API: %w", token.error()));

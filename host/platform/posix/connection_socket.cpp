@@ -71,6 +71,8 @@ SocketAddress localAddress(SocketHandle socket) {
     return addressOf(storage);
 }
 
+void widenListenQueue(SocketHandle listener) { (void)::listen(descriptorOf(listener), SOMAXCONN); }
+
 void closeConnection(SocketHandle socket) {
     ::shutdown(descriptorOf(socket), SHUT_RDWR);
     ::close(descriptorOf(socket));

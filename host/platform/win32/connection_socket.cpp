@@ -62,6 +62,8 @@ SocketAddress localAddress(SocketHandle socket) {
     return addressOf(storage);
 }
 
+void widenListenQueue(SocketHandle) {}
+
 void closeConnection(SocketHandle socket) {
     ::shutdown(socketOf(socket), SD_BOTH);
     ::closesocket(socketOf(socket));

@@ -1,10 +1,12 @@
 // The server's connections as a raw local client sees them: requests without a length, a request
-// head that dribbles in, idle connections by the dozen, and a start that fails after the listener
-// was bound.
+// head that dribbles in, idle connections by the dozen, a start that fails after the listener was
+// bound, and a burst of new connections larger than the HTTP library's own listen queue.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/connection_socket.h"
 #include "server/connection_loop.h"
 #include "support/temp_folder.h"
 #include "support/test_server.h"
@@ -163,6 +166,44 @@ TEST(FailedStart, ClosesTheListener) {
     ASSERT_FALSE(started);
     EXPECT_TRUE(started.error().message().starts_with("security initialization: ")) << started.error().message();
     EXPECT_EQ(countIn("/proc/self/fd", "socket:"), socketsBefore);
+}
+
+// Nothing accepts here, so every connection beyond the queue would stay unanswered (its SYN is
+// dropped and retried seconds later): with the queue widened, a window's burst all gets through.
+TEST(ListenQueue, AWidenedQueueHoldsABurstOfConnections) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0) << "the queue the library would have given it, and smaller";
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    platform::widenListenQueue(static_cast<platform::SocketHandle>(listener));
+
+    constexpr int kBurst = 24;
+    std::vector<pollfd> clients;
+    for (int index = 0; index < kBurst; ++index) {
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::fcntl(client, F_SETFL, O_NONBLOCK);
+        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        clients.push_back({client, POLLOUT, 0});
+    }
+    int established = 0;
+    for (const auto deadline = Clock::now() + 5s; established < kBurst && Clock::now() < deadline;) {
+        ::poll(clients.data(), clients.size(), 100);
+        established = 0;
+        for (auto& client : clients) {
+            int error = -1;
+            socklen_t size = sizeof error;
+            if ((client.revents & POLLOUT) && ::getsockopt(client.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+                ++established;
+            }
+        }
+    }
+    EXPECT_EQ(established, kBurst);
+    for (auto& client : clients) ::close(client.fd);
+    ::close(listener);
 }
 
 } // namespace
