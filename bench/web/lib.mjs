@@ -64,24 +64,11 @@ export async function openPage(browser, doc, hostBinary = null) {
 // about a second to each save of a 4 MB document; the user's window has no such observer.
 // Playwright is detached first. Needs WebSocket in Node.js (`--experimental-websocket` on 20).
 export async function evaluateUninstrumented(opened, fn, arg) {
-  if (typeof WebSocket !== 'function') throw new Error('this Node.js has no WebSocket: run it with --experimental-websocket');
-  await opened.detach();
-  const targets = await (await fetch(`http://127.0.0.1:${opened.cdpPort}/json/list`)).json();
-  const target = targets.find((t) => t.type === 'page' && t.url.startsWith(opened.baseURL));
-  if (!target) throw new Error('the window of the host was not found');
-  const socket = new WebSocket(target.webSocketDebuggerUrl);
-  await new Promise((resolve, reject) => { socket.onopen = resolve; socket.onerror = () => reject(new Error('no DevTools connection')); });
+  const session = await openRawSession(opened);
   try {
-    const answer = await new Promise((resolve) => {
-      socket.onmessage = (event) => { const message = JSON.parse(event.data); if (message.id === 1) resolve(message); };
-      socket.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: {
-        expression: `(${fn})(${JSON.stringify(arg)})`, awaitPromise: true, returnByValue: true } }));
-    });
-    const result = answer.result || {};
-    if (answer.error || result.exceptionDetails) throw new Error(JSON.stringify(answer.error || result.exceptionDetails).slice(0, 500));
-    return result.result.value;
+    return await session.evaluate(fn, arg);
   } finally {
-    socket.close();
+    session.close();
   }
 }
 

@@ -12,9 +12,15 @@ import { buildDocument } from '../fixtures/generate.mjs';
 
 const workerSource = fs.readFileSync(path.join(repoRoot, 'web/static/save-worker.js'), 'utf8');
 
-// The worker script in a context of its own, as a dedicated worker sees it.
+// The worker script in a context of its own, as a dedicated worker sees it; importScripts loads
+// from the worker's own folder (web/static/), as the browser does from its address.
 function workerScope(post) {
   const context = vm.createContext({ TextEncoder, __post: post });
+  context.importScripts = (...names) => {
+    for (const name of names) {
+      vm.runInContext(fs.readFileSync(path.join(repoRoot, 'web/static', name), 'utf8'), context, { filename: name });
+    }
+  };
   vm.runInContext('function WorkerGlobalScope() {} var self = new WorkerGlobalScope(); self.postMessage = function (data) { __post(data); };', context);
   vm.runInContext(workerSource, context, { filename: 'save-worker.js' });
   return context;

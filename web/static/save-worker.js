@@ -6,54 +6,7 @@
    document's member order with the stamp members where the page would put them. */
 'use strict';
 
-var quotedKeys = new Map();
-function quotedKey(key) {
-  var quoted = quotedKeys.get(key);
-  if (quoted === undefined) {
-    quoted = JSON.stringify(key) + ':';
-    if (quotedKeys.size >= 50000) quotedKeys.clear();
-    quotedKeys.set(key, quoted);
-  }
-  return quoted;
-}
-
-// Set when canonicalText leaves out a name that `keptBy` keeps (see fingerprints).
-var keptBy = null;
-var leftOutKept = false;
-
-// Members sorted by name at every depth, the names in `skip` left out everywhere. The value is
-// parsed JSON, so it holds no undefined, function or toJSON.
-function canonicalText(value, skip) {
-  if (value === null) return 'null';
-  var type = typeof value;
-  if (type === 'string') return JSON.stringify(value);
-  if (type === 'number') return isFinite(value) ? String(value) : 'null';
-  if (type === 'boolean') return value ? 'true' : 'false';
-  var text;
-  if (Array.isArray(value)) {
-    text = '[';
-    for (var i = 0; i < value.length; i++) {
-      if (i) text += ',';
-      text += canonicalText(value[i], skip);
-    }
-    return text + ']';
-  }
-  var keys = Object.keys(value).sort();
-  text = '{';
-  var first = true;
-  for (var k = 0; k < keys.length; k++) {
-    var key = keys[k];
-    if (skip[key] === true) {
-      if (keptBy !== null && keptBy[key] !== true) leftOutKept = true;
-      continue;
-    }
-    var member = value[key];
-    if (first) first = false; else text += ',';
-    text += quotedKey(key);
-    text += member === true ? 'true' : canonicalText(member, skip);
-  }
-  return text + '}';
-}
+importScripts('canonical-json.js');
 
 function nameSet(names) {
   var set = Object.create(null);
@@ -110,11 +63,11 @@ function memberTexts(key, text, inContent, inDomain, contentSkip, domainSkip) {
 function bothTexts(value, inContent, inDomain, contentSkip, domainSkip) {
   var out = { content: null, domain: null };
   if (inDomain) {
-    keptBy = contentSkip;
-    leftOutKept = false;
-    try { out.domain = canonicalText(value, domainSkip); } finally { keptBy = null; }
+    canonicalKeptBy = contentSkip;
+    canonicalLeftOutKept = false;
+    try { out.domain = canonicalText(value, domainSkip); } finally { canonicalKeptBy = null; }
   }
-  if (inContent) out.content = out.domain !== null && !leftOutKept ? out.domain : canonicalText(value, contentSkip);
+  if (inContent) out.content = out.domain !== null && !canonicalLeftOutKept ? out.domain : canonicalText(value, contentSkip);
   return out;
 }
 
