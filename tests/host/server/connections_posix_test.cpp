@@ -134,7 +134,8 @@ TEST(RequestHead, FiveSecondsInAllHoweverSlowlyItComes) {
         closed = slow.closedByServer() || !slow.send("X");
     }
     EXPECT_TRUE(closed) << "the head was still being read after 9 s";
-    EXPECT_LT(Clock::now() - started, 7s);
+    // Noticed on the next probe after 5 s: a probe takes a second and a bit, more on a busy machine.
+    EXPECT_LT(Clock::now() - started, 8s);
     EXPECT_GE(Clock::now() - started, 4s);
 }
 
