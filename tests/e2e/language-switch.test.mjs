@@ -18,6 +18,14 @@ before(async () => {
   const doc = buildDocument({ tasks: 30, days: 60, goals: 5, seed: 3 });
   doc.settings.onboardingV140Done = true;
   await page.evaluate((generated) => { state = generated; normalizeState(); render(); }, doc);
+  // The replaced document is saved and its history entry made before the first snapshot: the
+  // saves page shows both, and they must not move on between its Russian snapshots.
+  await page.evaluate(async () => {
+    await saveCriticalV499('task-add');
+    const idle = () => !saveEngineV499.debounceTimer && !historyV499.eventTimer;
+    for (let wait = 0; wait < 600 && !idle(); wait++) await new Promise((resolve) => setTimeout(resolve, 50));
+    await saveEngineV499.commitQueue;
+  });
 });
 after(async () => { await app?.cleanup(); });
 
