@@ -164,11 +164,12 @@ bool keepMainAsCopy(const std::filesystem::path& path, const ProtectedDocument& 
         std::lock_guard lock(writeLockFor(copy));
         const auto temporary = temporaryNameFor(copy, nanosecondsNow());
         if (!platform::linkFile(path, temporary)) return false;
-        if (!platform::moveFileReplacing(temporary, copy, platform::FolderSync::Deferred)) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+        const bool moved = static_cast<bool>(platform::moveFileReplacing(temporary, copy, platform::FolderSync::Deferred));
+        // A move between two names of one file (the .bak already was the main file, as after a
+        // save cut off before its new main file was in place) leaves both names: drop the spare.
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        if (!moved) return false;
     }
     verifiedFiles().remember(copy, main.body, main.document);
     return true;

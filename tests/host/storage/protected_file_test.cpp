@@ -226,6 +226,20 @@ TEST(StateFile, KeepsThePreviousDocumentAsTheCopy) {
     EXPECT_TRUE(temporaryFilesIn(path.parent_path()).empty());
 }
 
+// A save cut off after the copy was taken and before the new main file was in place leaves the
+// .bak as a second name of the main file; the next save must leave no spare name behind.
+TEST(StateFile, ACopyThatIsTheMainFileItselfLeavesNoTemporaryFile) {
+    TempFolder folder;
+    const auto path = folder.path() / "state.json";
+    ASSERT_TRUE(atomicWriteStateFile(path, R"({"n":"A"})", kSharedFile));
+    std::filesystem::create_hard_link(path, bakOf(path));
+    const std::string mainBefore = readFile(path);
+    ASSERT_TRUE(atomicWriteStateFile(path, R"({"n":"B"})", kSharedFile));
+    EXPECT_EQ(readFile(bakOf(path)), mainBefore);
+    EXPECT_EQ(*readProtectedJSON(path), R"({"n":"B"})");
+    EXPECT_TRUE(temporaryFilesIn(folder.path()).empty());
+}
+
 TEST(StateFile, APlainLegacyMainFileBecomesAProtectedCopy) {
     TempFolder folder;
     const auto path = folder.path() / "state.json";
