@@ -39,7 +39,11 @@ export async function openPage(browser, doc, hostBinary = null) {
     const { startApp } = await import('../../tests/e2e/lib/host.mjs');
     const app = await startApp({ timeoutMs: 60000 });
     await ready(app.page);
-    const ok = await app.page.evaluate((text) => saveStateToApi(text), JSON.stringify(doc));
+    // The fixture's last action is at 18:00 of its day; in the evening the page's own first
+    // document is newer and would win after the reload, so the seed is stamped as made now.
+    const now = Date.now();
+    const seed = { ...doc, saveRevision: now, revision: now, __saveRev: now, __qvRevision: now, __qvUserRevision: now, __qvActionRevision: now };
+    const ok = await app.page.evaluate((text) => saveStateToApi(text), JSON.stringify(seed));
     if (!ok) throw new Error('the host did not take the benchmark document');
     await app.page.reload();
     await ready(app.page);

@@ -7,15 +7,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { openPage, smallDocument, settle, repoRoot } from './helpers/harness.mjs';
+import { openPage, smallDocument, settle, repoRoot, blobText } from './helpers/harness.mjs';
 import { buildDocument } from '../fixtures/generate.mjs';
 
 const workerSource = fs.readFileSync(path.join(repoRoot, 'web/static/save-worker.js'), 'utf8');
 
 // The worker script in a context of its own, as a dedicated worker sees it; importScripts loads
 // from the worker's own folder (web/static/), as the browser does from its address.
-function workerScope(post) {
-  const context = vm.createContext({ TextEncoder, __post: post });
+// `Blob`: the page's (jsdom's), so the fake host reads a body the worker made.
+function workerScope(post, Blob = globalThis.Blob) {
+  const context = vm.createContext({ TextEncoder, Blob, __post: post });
   context.importScripts = (...names) => {
     for (const name of names) {
       vm.runInContext(fs.readFileSync(path.join(repoRoot, 'web/static', name), 'utf8'), context, { filename: name });
@@ -35,19 +36,27 @@ function installWorker(page, mode = 'answer') {
     constructor(url) {
       control.created++;
       control.urls.push(String(url));
-      this.scope = workerScope((data) => page.clock.setTimeout(() => this.onmessage && this.onmessage({ data: structuredClone(data) }), 0));
+      this.scope = workerScope((data) => page.clock.setTimeout(() => this.onmessage && this.onmessage({ data: messageCopy(data) }), 0), page.window.Blob);
     }
     postMessage(data) {
       control.asked++;
       if (mode === 'error') { page.clock.setTimeout(() => this.onerror && this.onerror({ message: 'boom', preventDefault() {} }), 1); return; }
       if (mode === 'silent') return;
-      const copy = structuredClone(data);
+      const copy = messageCopy(data);
       const run = () => this.scope.self.onmessage({ data: copy });
       if (mode === 'hold' && copy.stamp) control.held.push(run); else page.clock.setTimeout(run, 0);
     }
     terminate() { this.terminated = true; }
   };
   return control;
+}
+
+// A message as the port delivers it: copied, except a Blob, which is immutable and goes by reference.
+function messageCopy(data) {
+  const { blob, ...rest } = data;
+  const copy = structuredClone(rest);
+  if (blob !== undefined) copy.blob = blob;
+  return copy;
 }
 
 const STAMP = { time: '2024-06-15T09:00:00.000Z', revision: 1718442000000 };
@@ -75,7 +84,7 @@ describe('the worker prepares the bytes the page would', () => {
     const page = await openPage({ stored: smallDocument(), settle: 1000 });
     const w = page.window;
     let answer = null;
-    const scope = workerScope((data) => { answer = data; });
+    const scope = workerScope((data) => { answer = data; }, w.Blob);
     for (const c of DOCUMENTS) {
       const doc = c.doc();
       const pieces = w.documentPieces(doc);
@@ -90,10 +99,33 @@ describe('the worker prepares the bytes the page would', () => {
       // Without a stamp: the fingerprints alone (the members now known from the last message).
       const again = scope.prepareSave(w.saveWorkerMessage(2, pieces, null));
       assert.deepEqual([again.content, again.domain, again.body], [made.content, made.domain, undefined]);
-      // Through the message port: the body's UTF-8 bytes come along.
+      // Through the message port: the body's UTF-8 bytes come along as a Blob, and the worker
+      // recognises them in the host's answer; the question for the domain alone gets just that.
       scope.self.onmessage({ data: w.saveWorkerMessage(3, pieces, STAMP) });
       assert.equal(answer.id, 3);
-      assert.deepEqual(Buffer.from(answer.bytes), Buffer.from(new TextEncoder().encode(made.body)), c.name + ': bytes');
+      assert.equal(blobText(answer.blob), made.body, c.name + ': bytes');
+      assert.equal(answer.body, undefined, c.name + ': the page puts the text together itself');
+      if (!answer.contentSame) assert.equal(answer.contentText, JSON.stringify(made.content), c.name + ': the fingerprint as JSON text');
+      assert.equal(w.checkpointText(w.saveWorkerMessage(3, pieces, STAMP), w.STAMP_KEY_SET, made.content), made.body, c.name + ': as the page does');
+      const envelope = (body) => new TextEncoder().encode('{"ok":true,"state":' + body + '}');
+      for (const [label, bytes, same, verify = 3] of [
+        ['our body', envelope(made.body), true],
+        ['another body', envelope(made.body.replace(/.$/, ' }')), false],
+        ['no envelope', new TextEncoder().encode(made.body), false],
+        ['a body it does not know', envelope(made.body), false, 99]
+      ]) {
+        const sent = Buffer.from(bytes);
+        scope.self.onmessage({ data: { id: 6, verify, answer: bytes } });
+        assert.equal(answer.id, 6);
+        assert.equal(answer.same, same, c.name + ': ' + label);
+        // Not ours: the answer comes back for the page to read.
+        if (!same) assert.deepEqual(Buffer.from(answer.answer), sent, c.name + ': ' + label + ', handed back');
+      }
+      // What crosses to the page: no body text, and a fingerprint sent last time is not sent again.
+      scope.self.onmessage({ data: w.saveWorkerMessage(7, pieces, null) });
+      assert.deepEqual({ ...answer }, { id: 7, domainSame: true }, c.name + ': the domain alone, unchanged');
+      scope.self.onmessage({ data: w.saveWorkerMessage(8, pieces, STAMP) });
+      assert.deepEqual(Object.keys(answer).sort(), ['blob', 'contentSame', 'domainSame', 'id'], c.name + ': the same document again');
     }
     // One day's tick changed, a day added, one with a name the domain leaves out: the parts
     // kept from the last message and the ones walked anew make the page's texts.

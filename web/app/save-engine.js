@@ -82,7 +82,8 @@ function rememberAutoBackup(body) {
   if (addLocalBackup(body, 'auto', true)) saveEngineV499.lastAutoBackupDay = today;
 }
 
-async function saveStateToApi(body, expectedRevision, preparedBytes) {
+// `prepared`: the save worker's { blob, workerId } for this body, if it made it.
+async function saveStateToApi(body, expectedRevision, prepared) {
   var base = quorvelApiBase();
   var text = asText(body);
   if (!base || !text) return false;
@@ -92,19 +93,21 @@ async function saveStateToApi(body, expectedRevision, preparedBytes) {
   }
   // The body goes out as UTF-8 bytes made once; the same bytes then recognise our copy in the
   // verifying answer without turning megabytes of answer back into text on the page's thread.
-  var bytes = preparedBytes || new TextEncoder().encode(text);
+  // A body from the save worker goes out as its Blob, and the worker, which kept the bytes,
+  // recognises it: handing megabytes of bytes to fetch took the page's thread for tens of ms.
+  var payload = prepared && prepared.blob ? prepared : { bytes: new TextEncoder().encode(text) };
   var url = base + '/api/state';
   for (var attempt = 0; attempt < 3; attempt++) {
-    var verdict = await saveAttempt(url, bytes, expected, attempt);
+    var verdict = await saveAttempt(url, payload, expected, attempt);
     if (verdict === 'saved') return true;
     if (verdict === 'failed' && attempt < 2) await wait(150 + 200 * attempt);
   }
   return false;
 }
-async function saveAttempt(url, bytes, expected, attempt) {
+async function saveAttempt(url, payload, expected, attempt) {
   try {
     var response = await fetchWithTimeoutV499(url, {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: bytes, cache: 'no-store'
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: payload.blob || payload.bytes, cache: 'no-store'
     }, 1800 + 600 * attempt);
     if (!response.ok) return 'failed';
     var check = await fetchWithTimeoutV499(url, { method: 'GET', cache: 'no-store' }, 900);
@@ -112,41 +115,25 @@ async function saveAttempt(url, bytes, expected, attempt) {
     if (expected === 0) return 'saved';
     var answer = new Uint8Array(await check.arrayBuffer());
     // The host echoes the stored bytes inside its envelope; our own body back means saved.
-    var stored = answerHoldsBody(answer, bytes) ? expected : documentRevision((JSON.parse(new TextDecoder().decode(answer)) || {}).state);
+    if (!payload.bytes) {
+      var found = await workerFindsBody(payload.workerId, answer);
+      if (found === null) return 'failed';
+      if (found.same) return 'saved';
+      answer = found.answer;
+    } else if (answerHoldsBody(answer, payload.bytes)) {
+      return 'saved';
+    }
+    var stored = documentRevision((JSON.parse(new TextDecoder().decode(answer)) || {}).state);
     return stored >= expected ? 'saved' : 'older';
   } catch (error) {
     return 'failed';
   }
 }
-var STATE_ANSWER_HEAD = null;
-function answerHoldsBody(answer, body) {
-  var head = STATE_ANSWER_HEAD || (STATE_ANSWER_HEAD = new TextEncoder().encode('{"ok":true,"state":'));
-  if (answer.length !== head.length + body.length + 1 || answer[answer.length - 1] !== 0x7d) return false;
-  for (var i = 0; i < head.length; i++) if (answer[i] !== head[i]) return false;
-  return sameBytes(answer.subarray(head.length, head.length + body.length), body);
-}
-// Four bytes at a time: megabytes byte by byte held the page's thread for tens of milliseconds.
-// The copy puts the answer's part on the word boundary the comparison needs.
-function sameBytes(a, b) {
-  if (a.length !== b.length) return false;
-  var words = a.length >> 2;
-  if (words > 1024) {
-    var left = a.byteOffset % 4 === 0 ? a : a.slice();
-    var right = b.byteOffset % 4 === 0 ? b : b.slice();
-    var wa = new Uint32Array(left.buffer, left.byteOffset, words);
-    var wb = new Uint32Array(right.buffer, right.byteOffset, words);
-    for (var w = 0; w < words; w++) if (wa[w] !== wb[w]) return false;
-  } else {
-    words = 0;
-  }
-  for (var j = words << 2; j < a.length; j++) if (a[j] !== b[j]) return false;
-  return true;
-}
-function sendWithCap(body, revision, bytes) {
+function sendWithCap(body, revision, prepared) {
   return new Promise(function (resolve) {
     var settled = false;
     var timer = setTimeout(function () { if (!settled) { settled = true; resolve(false); } }, 1400);
-    saveStateToApi(body, revision, bytes).then(function (ok) {
+    saveStateToApi(body, revision, prepared).then(function (ok) {
       if (settled) return;
       settled = true;
       clearTimeout(timer);
@@ -182,7 +169,7 @@ async function checkpointPasses(reason) {
     if (prepared.unchanged) return { ok: pass === 0 ? true : result, prepared: prepared };
     var mirrored = mirrorStateLocally(prepared.body);
     rememberAutoBackup(prepared.body);
-    var saved = await sendWithCap(prepared.body, prepared.revision, prepared.bytes);
+    var saved = await sendWithCap(prepared.body, prepared.revision, prepared.sent);
     saveEngineV499.lastFileOk = saved;
     saveEngineV499.lastMirrorOk = mirrored;
     if (saved) {
@@ -216,14 +203,17 @@ async function prepareCheckpoint() {
     if (committed && committed.fingerprint === saveEngineV499.committedFingerprint && samePieces(pieces, committed.pieces, null)) {
       return { unchanged: true, domain: committed.domain, pieces: pieces, doc: doc };
     }
-    var answer = await askSaveWorker(pieces, { time: now, revision: revision });
+    var stamp = { time: now, revision: revision };
+    var answer = await askSaveWorker(pieces, stamp);
     if (answer) {
       // Another writer stamped the document, or it was replaced, while this was prepared.
       if (state !== doc || highestRevision(doc) >= revision) return null;
       var base = { domain: answer.domain, pieces: pieces, doc: doc };
       if (saveEngineV499.committedFingerprint && answer.content === saveEngineV499.committedFingerprint) return Object.assign(base, { unchanged: true });
       applyCheckpointStamp(doc, revision, now, answer.content);
-      return Object.assign(base, { body: answer.body, bytes: answer.bytes, revision: revision, fingerprint: answer.content });
+      // The worker's body text, put together here from the same pieces rather than received.
+      var body = checkpointText(saveWorkerMessage(answer.id, pieces, stamp), STAMP_KEY_SET, answer.content, answer.contentText);
+      return Object.assign(base, { body: body, sent: { blob: answer.blob, workerId: answer.id }, revision: revision, fingerprint: answer.content });
     }
     if (!state) return null;
   }
@@ -242,14 +232,25 @@ async function prepareCheckpoint() {
 var STAMP_KEYS = { time: SAVE_TIME_KEYS, fingerprint: ['__qvSavedFingerprint', '__qvActionFingerprint'], revision: REVISION_KEYS };
 var STAMP_KEY_SET = skipSet([].concat(STAMP_KEYS.time, STAMP_KEYS.fingerprint, STAMP_KEYS.revision));
 var SAVE_WORKER_TIMEOUT_MS = 20000;
-var saveWorkerV1 = { worker: null, broken: false, nextId: 0, waiting: new Map() };
+// `last`: the fingerprints the worker last sent, which it leaves out when they come again.
+var saveWorkerV1 = { worker: null, broken: false, nextId: 0, waiting: new Map(), last: { domain: null, content: null, contentText: undefined } };
 function saveWorker() {
   if (saveWorkerV1.worker) return saveWorkerV1.worker;
   if (saveWorkerV1.broken || typeof Worker !== 'function') return null;
   try {
     var worker = new Worker('static/save-worker.js');
+    saveWorkerV1.last = { domain: null, content: null, contentText: undefined };
     worker.onmessage = function (event) {
       var answer = event.data || {};
+      var last = saveWorkerV1.last;
+      if (answer.domainSame === true) answer.domain = last.domain; else if (answer.domain !== undefined) last.domain = answer.domain;
+      if (answer.contentSame === true) {
+        answer.content = last.content;
+        answer.contentText = last.contentText;
+      } else if (answer.content !== undefined) {
+        last.content = answer.content;
+        last.contentText = answer.contentText;
+      }
       var waiting = saveWorkerV1.waiting.get(answer.id);
       if (!waiting) return;
       saveWorkerV1.waiting.delete(answer.id);
@@ -290,6 +291,20 @@ function documentPieces(doc) {
 // The worker's answer { content, domain, body?, bytes? }, or null when it failed: the caller
 // then works on the page's thread. `stamp` ({ time, revision }) asks for the body too.
 function askSaveWorker(pieces, stamp) {
+  return askWorker(function (id) { return saveWorkerMessage(id, pieces, stamp); });
+}
+// Whether the host's answer holds the body the worker made for message `workerId` (it keeps the
+// bytes of its latest bodies): { same: true }, or { same: false, answer } handing the answer
+// back; null when the worker failed. The answer is moved to the worker, not copied.
+function workerFindsBody(workerId, answer) {
+  if (!saveWorker()) return Promise.resolve({ same: false, answer: answer });
+  return askWorker(function (id) { return { id: id, verify: workerId, answer: answer }; }, [answer.buffer])
+    .then(function (reply) {
+      if (!reply) return null;
+      return reply.same === true ? { same: true } : { same: false, answer: new Uint8Array(reply.answer) };
+    });
+}
+function askWorker(message, transfer) {
   var worker = saveWorker();
   if (!worker) return Promise.resolve(null);
   var id = ++saveWorkerV1.nextId;
@@ -297,7 +312,7 @@ function askSaveWorker(pieces, stamp) {
     var timer = setTimeout(function () { dropSaveWorker(new Error('save worker did not answer')); }, SAVE_WORKER_TIMEOUT_MS);
     saveWorkerV1.waiting.set(id, { resolve: resolve, timer: timer });
     try {
-      worker.postMessage(saveWorkerMessage(id, pieces, stamp));
+      worker.postMessage(message(id), transfer || []);
     } catch (error) {
       dropSaveWorker(error);
     }

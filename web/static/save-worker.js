@@ -1,9 +1,10 @@
 /* Save preparation off the page's thread. The page sends its document as JSON text member by
    member (one JSON.stringify per top-level member, the stamp members left out); this answers
-   with the two canonical fingerprints and, when asked, the stamped checkpoint body as text and
-   as UTF-8 bytes. The texts are the ones the page's own functions make from the live document:
-   canonical JSON of a value and of its JSON copy are the same text, and the body keeps the
-   document's member order with the stamp members where the page would put them. */
+   with the two canonical fingerprints and, when asked, the stamped checkpoint body as a Blob of
+   its UTF-8 bytes (see answerForPage on what is left out). The texts are the ones the page's own
+   functions make from the live document: canonical JSON of a value and of its JSON copy are the
+   same text, and the body keeps the document's member order with the stamp members where the
+   page would put them. */
 'use strict';
 
 importScripts('canonical-json.js');
@@ -107,47 +108,64 @@ function prepareSave(message) {
   var stampKeys = message.stampKeys;
   var stamped = nameSet([].concat(stampKeys.time, stampKeys.fingerprint, stampKeys.revision));
   var answer = fingerprints(message.keys, message.texts, stamped, nameSet(message.contentSkip), nameSet(message.domainSkip));
-  if (message.stamp) answer.body = checkpointText(message, stamped, answer.content);
+  if (message.stamp) {
+    answer.contentText = JSON.stringify(answer.content);
+    answer.body = checkpointText(message, stamped, answer.content, answer.contentText);
+  }
   return answer;
 }
 
-// The body as JSON.stringify gives it for the stamped document: present stamp members keep
-// their place, new ones follow in the order the page assigns them.
-function checkpointText(message, stamped, fingerprint) {
-  var stampKeys = message.stampKeys;
-  var values = Object.create(null);
-  var timeText = JSON.stringify(message.stamp.time);
-  var revisionText = JSON.stringify(message.stamp.revision);
-  var fingerprintText = JSON.stringify(fingerprint);
-  stampKeys.time.forEach(function (k) { values[k] = timeText; });
-  stampKeys.fingerprint.forEach(function (k) { values[k] = fingerprintText; });
-  stampKeys.revision.forEach(function (k) { values[k] = revisionText; });
-  var seen = Object.create(null);
-  var parts = [];
-  var keys = message.keys;
-  for (var i = 0; i < keys.length; i++) {
-    var key = keys[i];
-    if (stamped[key] === true) { seen[key] = true; parts.push(quotedKey(key) + values[key]); } else if (message.texts[i] !== null) parts.push(quotedKey(key) + message.texts[i]);
+/* What crosses to the page costs its thread time to take in, megabytes for every text: a
+   fingerprint equal to the one last sent goes as `domainSame`/`contentSame` (the page keeps the
+   last of each), a question for the domain alone gets no content fingerprint, and the body goes
+   as a Blob of its bytes only: the page puts the same text together from its own pieces and the
+   content fingerprint as JSON text (`contentText`; escaping it took the page 10-30 ms). */
+var lastSent = { domain: null, content: null };
+function answerForPage(message, answer) {
+  var out = { id: message.id };
+  if (answer.domain === lastSent.domain) out.domainSame = true; else out.domain = lastSent.domain = answer.domain;
+  if (message.stamp) {
+    if (answer.content === lastSent.content) {
+      out.contentSame = true;
+    } else {
+      out.content = lastSent.content = answer.content;
+      out.contentText = answer.contentText;
+    }
   }
-  [].concat(stampKeys.time, stampKeys.fingerprint, stampKeys.revision).forEach(function (key) {
-    if (seen[key] !== true) { seen[key] = true; parts.push(quotedKey(key) + values[key]); }
-  });
-  return '{' + parts.join(',') + '}';
+  if (answer.body !== undefined) {
+    var bytes = new TextEncoder().encode(answer.body);
+    keepBody(message.id, bytes);
+    out.blob = new Blob([bytes], { type: 'application/json' });
+  }
+  return out;
+}
+
+/* The bytes of the latest bodies, by message id, for the check of the host's verifying answer:
+   the page only holds the body's Blob, which it hands to fetch without copying megabytes. */
+var KEPT_BODIES = 2;
+var keptBodies = new Map();
+function keepBody(id, bytes) {
+  keptBodies.set(id, bytes);
+  while (keptBodies.size > KEPT_BODIES) keptBodies.delete(keptBodies.keys().next().value);
+}
+// message: { verify: id of the message whose body to look for, answer: the answer as Uint8Array,
+// its buffer moved here }. Another body is handed back for the page to read its revision.
+function verifyAnswer(message) {
+  var bytes = keptBodies.get(message.verify);
+  if (bytes !== undefined && answerHoldsBody(message.answer, bytes)) return { same: true };
+  var copy = message.answer.buffer.byteLength === message.answer.length ? message.answer.buffer : message.answer.slice().buffer;
+  return { same: false, answer: copy, transfer: [copy] };
 }
 
 if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope) {
   self.onmessage = function (event) {
     var message = event.data || {};
     try {
-      var answer = prepareSave(message);
+      var answer = message.verify !== undefined ? verifyAnswer(message) : answerForPage(message, prepareSave(message));
       answer.id = message.id;
-      if (answer.body !== undefined) {
-        var bytes = new TextEncoder().encode(answer.body);
-        answer.bytes = bytes;
-        self.postMessage(answer, [bytes.buffer]);
-      } else {
-        self.postMessage(answer);
-      }
+      var transfer = answer.transfer || [];
+      delete answer.transfer;
+      self.postMessage(answer, transfer);
     } catch (error) {
       self.postMessage({ id: message.id, error: String((error && error.message) || error) });
     }

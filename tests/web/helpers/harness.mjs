@@ -185,7 +185,8 @@ export class FakeApi {
     const url = new URL(String(input), API_ORIGIN);
     const method = String(init.method || 'GET').toUpperCase();
     const bodyText = typeof init.body === 'string' ? init.body : init.body === undefined ? ''
-      : ArrayBuffer.isView(init.body) ? new TextDecoder().decode(init.body) : String(init.body);
+      : ArrayBuffer.isView(init.body) ? new TextDecoder().decode(init.body)
+        : jsdomUtils.implForWrapper(init.body) ? blobText(init.body) : String(init.body);
     // Like the browser: a keep-alive request over the limit never leaves the page.
     if (init.keepalive && Buffer.byteLength(bodyText, 'utf8') > KEEPALIVE_LIMIT_BYTES) return Promise.reject(new TypeError('Failed to fetch'));
     const request = { method, path: url.pathname, body: bodyText, headers: { ...(init.headers || {}) }, keepalive: !!init.keepalive, at: this.clock.now() };
