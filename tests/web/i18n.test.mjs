@@ -272,6 +272,34 @@ describe('the change event', () => {
     }
   });
 
+  test('a tick on Month in English writes its tooltips in English only, and Russian comes back', async () => {
+    const page = await openPage({ stored: smallDocument(), storage: withLanguage('en'), settle: 500 });
+    const { window } = page;
+    window.eval("view = 'month'; render();");
+    await page.tick(200);
+    window.quorvelI18n.translate();
+    const table = page.$('.matrix');
+    const written = [];
+    const observer = new window.MutationObserver((list) => written.push(...list));
+    observer.observe(table, { subtree: true, attributes: true, attributeFilter: ['title'] });
+    const today = window.eval('todayKey()');
+    const cell = () => page.$(`.matrix .cell[data-date="${today}"][data-habit="habit_c"]`);
+    cell().click();
+    written.push(...observer.takeRecords());
+    observer.disconnect();
+    assert.equal(page.$('.matrix'), table, 'the matrix is kept');
+    assert.equal(window.eval("isDone(todayKey(), 'habit_c')"), true);
+    const russian = written.map((r) => r.target.getAttribute('title')).filter((t) => /[а-яё]/i.test(t));
+    assert.deepEqual(russian, [], 'no Russian tooltip written, not even for a moment');
+    const english = cell().getAttribute('title');
+    window.quorvelI18n.translate();
+    assert.equal(cell().getAttribute('title'), english, 'a later pass leaves it');
+    window.quorvelI18n.setLanguage('ru');
+    assert.match(cell().getAttribute('title'), /[а-яё]/i);
+    assert.equal(cell().getAttribute('title'), window.eval(`monthCellTooltip(state.habits.find((t) => t.id === 'habit_c'), todayKey(), monthCellFacts(state.habits.find((t) => t.id === 'habit_c'), todayKey(), monthColumnsFacts([todayKey()])[todayKey()]))`));
+    page.close();
+  });
+
   test('the save indicator\'s time is written again in the new locale', async () => {
     const page = await openPage({ stored: smallDocument(), storage: withLanguage('ru'), settle: 500 });
     page.window.saveImmediately('indicator-test');

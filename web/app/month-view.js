@@ -345,6 +345,11 @@ function setIfChanged(element, name, value) {
   if (value === null) { if (element.hasAttribute(name)) element.removeAttribute(name); return; }
   if (element.getAttribute(name) !== value) element.setAttribute(name, value);
 }
+// The same for a tooltip, in the language shown.
+function setTooltipIfChanged(element, value) {
+  if (window.quorvelI18n && typeof quorvelI18n.setAttribute === 'function') quorvelI18n.setAttribute(element, 'title', value);
+  else setIfChanged(element, 'title', value);
+}
 // Replaces everything of the view but the kept matrix, which stays attached: a detached table
 // would have to be laid out again as a whole.
 function swapMonthAroundMatrix(box, html, kept) {
@@ -371,7 +376,7 @@ function refreshMonthMatrix(wrap, rows, year, month) {
     var h = monthDayHeadState(days[index]);
     setIfChanged(head, 'class', h.className);
     setIfChanged(head, 'aria-pressed', h.pressed);
-    setIfChanged(head, 'title', h.title);
+    setTooltipIfChanged(head, h.title);
   });
   $$('.matrix tbody tr', wrap).forEach(function (row, r) {
     var task = rows[r];
@@ -384,7 +389,7 @@ function refreshMonthMatrix(wrap, rows, year, month) {
       setIfChanged(button, 'class', c.className);
       setIfChanged(button, 'aria-pressed', c.pressed);
       setIfChanged(button, 'aria-disabled', c.ariaDisabled ? 'true' : null);
-      setIfChanged(button, 'title', c.title);
+      setTooltipIfChanged(button, c.title);
       if (button.textContent !== c.text) button.textContent = c.text;
     }
   });

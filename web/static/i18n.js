@@ -7,6 +7,8 @@
  *   getPreference()          the preference as stored
  *   translate(root)          translates a subtree now (default the body)
  *   translateText(text)      the English of one interface text (unchanged when there is none)
+ *   setAttribute(element, name, source)  writes an interface attribute from its Russian source in
+ *                            the language shown, as a pass would leave it (no write back and forth)
  *   extend({ entries, patterns })  modules register the English of their own texts
  *
  * How it works: every text node and every placeholder/title/aria-label remembers its Russian source;
@@ -273,6 +275,20 @@
     if (document.title !== title) document.title = title;
   }
 
+  // A view that refreshes many attributes in place (the Month matrix's tooltips) writes what a
+  // pass would leave: in English writing the Russian first made every refresh write them twice.
+  function setSourcedAttribute(element, name, source) {
+    var text = String(source == null ? '' : source);
+    var wanted = text;
+    if ((language === 'en' || everEnglish) && ATTRIBUTES.indexOf(name) >= 0 && CYRILLIC.test(text) && !insideUserContent(element)) {
+      var memory = attributeMemory.get(element);
+      if (!memory) { memory = {}; attributeMemory.set(element, memory); }
+      wanted = language === 'en' ? translateText(text) : text;
+      memory[name] = { known: true, source: text, written: wanted };
+    }
+    if (element.getAttribute(name) !== wanted) element.setAttribute(name, wanted);
+  }
+
   var observer = null;
   function translate(root) {
     var target = root || document.body;
@@ -362,6 +378,7 @@
     getPreference: function () { return preference; },
     translate: function (root) { translate(root || document.body); },
     translateText: function (text) { return language === 'en' ? translateText(text) : String(text == null ? '' : text); },
+    setAttribute: setSourcedAttribute,
     plural: plural,
     extend: extend
   };
