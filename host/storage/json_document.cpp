@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "../text.h"
 
 namespace quorvel {
@@ -92,6 +96,29 @@ constexpr bool fourTwoByteCharacters(std::uint64_t word) {
     constexpr std::uint64_t kLaneTop = 0x8000800080008000ull;
     return (word & kShape) == kPairs && (((word & kLeadBits) + 0x7FFF7FFF7FFF7FFFull) & kLaneTop) == kLaneTop;
 }
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time where the processor has SSE2 (every x86-64 one): the offset of the first
+// byte at `at` that ends plain ASCII string content, as specialBytes marks them, or 16 for none.
+int firstSpecialOf16(const unsigned char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Compared as signed bytes, the control characters and every byte from 0x80 are below 0x20.
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+        _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+    return mask == 0 ? 16 : std::countr_zero(mask);
+}
+
+// Whether sixteen bytes are eight well-formed two-byte UTF-8 sequences, as fourTwoByteCharacters.
+bool eightTwoByteCharacters(const unsigned char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i shaped = _mm_cmpeq_epi16(_mm_and_si128(bytes, _mm_set1_epi16(static_cast<short>(0xC0E0))),
+                                           _mm_set1_epi16(static_cast<short>(0x80C0)));
+    const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0x001E)), _mm_setzero_si128());
+    return _mm_movemask_epi8(_mm_andnot_si128(overlong, shaped)) == 0xFFFF;
+}
+#endif
 
 void appendUtf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
@@ -353,6 +380,13 @@ private:
     bool string(std::string_view& raw, bool& escaped) {
         const auto* content = ++at_;
         for (;;) {
+#if defined(__SSE2__)
+            while (end_ - at_ >= 16) {
+                const int offset = firstSpecialOf16(at_);
+                at_ += offset;
+                if (offset != 16) goto classify;
+            }
+#endif
             if constexpr (std::endian::native == std::endian::little) {
                 while (end_ - at_ >= 8) {
                     std::uint64_t word;
@@ -381,7 +415,11 @@ private:
             case kControl:
                 return false;
             default:
-                // Runs of two-byte characters (Cyrillic text) take the short way, four at a time.
+                // Runs of two-byte characters (Cyrillic text) take the short way, eight or four at
+                // a time.
+#if defined(__SSE2__)
+                while (end_ - at_ >= 16 && eightTwoByteCharacters(at_)) at_ += 16;
+#endif
                 if constexpr (std::endian::native == std::endian::little) {
                     while (end_ - at_ >= 8) {
                         std::uint64_t word;

@@ -46,7 +46,7 @@ TEST(JSONGrammar, AcceptsExactlyTheGrammar) {
         {"two-byte range edges", "\"\xC2\x80\xDF\xBF\xC2\x80\xDF\xBF\xDF\xBF\"", true},
         {"overlong lead inside a run", "\"абв\xC1\xBFгдеж\"", false},
         {"overlong lead at a run's start", "\"\xC0\x80абвгдеж\"", false},
-        {"ASCII after a lead inside a run", "\"абвг\xD0Aдеж\"", false},
+        {"ASCII after a lead inside a run", "\"абвг\xD0" "Aдеж\"", false},
         {"continuation as a lead inside a run", "\"аб\x80\xB0вгде\"", false},
         {"three-byte lead inside a run", "\"абв\xE2\x82\xACгд\"", true},
         {"cut three-byte sequence inside a run", "\"абв\xE2\x82гдеж\"", false},
@@ -70,6 +70,43 @@ TEST(JSONGrammar, AcceptsExactlyTheGrammar) {
     for (const auto& test : cases) {
         EXPECT_EQ(isValidJSON(test.text), test.valid) << test.label;
         EXPECT_EQ(ValidJSON::parse(test.text).has_value(), test.valid) << test.label;
+    }
+}
+
+// Strings are checked sixteen and eight bytes at a time: a fault or an escape at every place of a
+// long run, ASCII or two-byte, is found as a byte-by-byte check finds it.
+TEST(JSONGrammar, FaultsAtEveryPlaceOfALongRun) {
+    const struct {
+        const char* label;
+        std::string inserted;
+        bool valid;
+    } inserts[] = {
+        {"quote inside", "\"", false},          {"control character", "\x01", false},
+        {"DEL", "\x7F", true},                   {"escape", "\\n", true},
+        {"cut escape", "\\", false},            {"two-byte character", "\xD0\xB0", true},
+        {"invalid byte", "\xFF", false},         {"overlong lead", "\xC1\xBF", false},
+        {"lone continuation", "\x80", false},    {"three-byte character", "\xE2\x82\xAC", true},
+    };
+    const std::string ascii(40, 'a');
+    std::string cyrillic;
+    for (int index = 0; index < 20; ++index) cyrillic += "\xD0\xB0";
+    for (const auto& run : {ascii, cyrillic}) {
+        for (std::size_t place = 0; place <= run.size(); place += run == ascii ? 1 : 2) {
+            for (const auto& insert : inserts) {
+                const std::string text = "\"" + run.substr(0, place) + insert.inserted + run.substr(place) + "\"";
+                EXPECT_EQ(isValidJSON(text), insert.valid) << insert.label << " at " << place << (run == ascii ? " (ASCII)" : " (two-byte)");
+            }
+        }
+    }
+    // One byte of a two-byte run replaced: the lead or the continuation.
+    for (std::size_t place = 0; place < cyrillic.size(); ++place) {
+        for (const char replacement : {'A', '\x80', '\xC0', '\xE0'}) {
+            std::string run = cyrillic;
+            run[place] = replacement;
+            // Only a continuation replaced by another continuation stays a character.
+            const bool valid = place % 2 == 1 && replacement == '\x80';
+            EXPECT_EQ(isValidJSON("\"" + run + "\""), valid) << "byte " << place << " replaced";
+        }
     }
 }
 
