@@ -109,15 +109,6 @@ int firstSpecialOf16(const unsigned char* at) {
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
     return mask == 0 ? 16 : std::countr_zero(mask);
 }
-
-// Whether sixteen bytes are eight well-formed two-byte UTF-8 sequences, as fourTwoByteCharacters.
-bool eightTwoByteCharacters(const unsigned char* at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i shaped = _mm_cmpeq_epi16(_mm_and_si128(bytes, _mm_set1_epi16(static_cast<short>(0xC0E0))),
-                                           _mm_set1_epi16(static_cast<short>(0x80C0)));
-    const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0x001E)), _mm_setzero_si128());
-    return _mm_movemask_epi8(_mm_andnot_si128(overlong, shaped)) == 0xFFFF;
-}
 #endif
 
 void appendUtf8(std::string& out, std::uint32_t code) {
@@ -415,11 +406,8 @@ private:
             case kControl:
                 return false;
             default:
-                // Runs of two-byte characters (Cyrillic text) take the short way, eight or four at
-                // a time.
-#if defined(__SSE2__)
-                while (end_ - at_ >= 16 && eightTwoByteCharacters(at_)) at_ += 16;
-#endif
+                // Runs of two-byte characters (Cyrillic text) take the short way, four at a time
+                // (sixteen bytes at a time cost more than they saved: the words are short).
                 if constexpr (std::endian::native == std::endian::little) {
                     while (end_ - at_ >= 8) {
                         std::uint64_t word;

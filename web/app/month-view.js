@@ -277,7 +277,7 @@ function renderMonth() {
   var m = monthOfState();
   // Redraws that do not come from this view (layout repairs, undo, modules) keep the scrolled
   // matrix of the same month where it was, too.
-  var keep = $('.matrix-wrap', box) && box.dataset.qvMonthShown === m.key ? monthScrollSnapshot() : null;
+  var keep = !monthPositionKeptByCaller && $('.matrix-wrap', box) && box.dataset.qvMonthShown === m.key ? monthScrollSnapshot() : null;
   box.dataset.qvMonthShown = m.key;
   var rows = monthRows();
   var signature = rows.length ? monthMatrixSignature(rows, m.year, m.month) : '';
@@ -517,11 +517,15 @@ function restoreMonthScroll(snap) {
   }
   if (window.scrollX !== snap.pageX || window.scrollY !== snap.pageY) window.scrollTo(snap.pageX, snap.pageY);
 }
+// While set, renderMonth leaves the scroll position to its caller.
+var monthPositionKeptByCaller = false;
+// The position is put back once, before the next frame is drawn: measuring the redrawn page at
+// once (and again after the rest of the render) laid the whole matrix out twice more per tick.
 window.renderMonthKeepingPositionV131 = function () {
   var snap = monthScrollSnapshot();
   var focus = monthFocusSelector();
-  render();
-  restoreMonthScroll(snap);
+  monthPositionKeptByCaller = true;
+  try { render(); } finally { monthPositionKeptByCaller = false; }
   if (focus) {
     var again = $(focus, $('#view'));
     if (again) { try { again.focus({ preventScroll: true }); } catch (error) { again.focus(); } }
