@@ -13,6 +13,7 @@ const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 // Runs axe over the page (or the part `include` selects) and returns its serious and critical
 // findings, each as "rule: help — targets".
 export async function seriousAxeFindings(page, { include = null } = {}) {
+  await finiteAnimationsEnded(page);
   // Through the debugging protocol the script is evaluated, not inserted: the page's content
   // security policy does not apply to it.
   if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
@@ -22,6 +23,15 @@ export async function seriousAxeFindings(page, { include = null } = {}) {
   }, include);
   return violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
     .map((v) => `${v.id} (${v.impact}): ${v.help}\n` + v.targets.slice(0, 6).map(([target, why]) => `    ${target}: ${String(why).replace(/\s+/g, ' ').slice(0, 220)}`).join('\n'));
+}
+
+// Waits (up to 5 s) until the page's finite animations (a view's fade-in, a dialog's entrance)
+// have ended: axe measures contrast on what is painted, and a half-faded text fails it. A fixed
+// pause was too short on a busy machine.
+async function finiteAnimationsEnded(page) {
+  await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== 'running'
+    || !animation.effect || animation.effect.getComputedTiming().endTime === Infinity), null, { timeout: 5000, polling: 50 })
+    .catch(() => {});
 }
 
 export async function assertNoSeriousAxeFindings(page, label, options = {}) {
