@@ -141,6 +141,15 @@ describe('the worker prepares the bytes the page would', () => {
       const made = scope.prepareSave(w.saveWorkerMessage(5, w.documentPieces(doc), null));
       assert.deepEqual([made.content, made.domain], [w.contentFingerprint(doc), w.domainFingerprint(doc)]);
     }
+    // An answer that never reached the page is not referred to later.
+    let portFails = true;
+    const flaky = workerScope((data) => { if (portFails) { portFails = false; throw new Error('port closed'); } answer = data; }, w.Blob);
+    const pieces = w.documentPieces(smallDocument());
+    flaky.self.onmessage({ data: w.saveWorkerMessage(20, pieces, STAMP) });
+    assert.equal(answer.id, 20);
+    assert.match(answer.error, /port closed/);
+    flaky.self.onmessage({ data: w.saveWorkerMessage(21, pieces, STAMP) });
+    assert.deepEqual([answer.id, typeof answer.domain, typeof answer.content, answer.domainSame, answer.contentSame], [21, 'string', 'string', undefined, undefined]);
     scope.self.onmessage({ data: { id: 4, keys: ['a'], texts: ['{broken'], stampKeys: { time: [], fingerprint: [], revision: [] } } });
     assert.equal(answer.id, 4);
     assert.match(answer.error, /JSON/);

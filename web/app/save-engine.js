@@ -288,8 +288,9 @@ function documentPieces(doc) {
   }
   return { keys: keys, texts: texts };
 }
-// The worker's answer { content, domain, body?, bytes? }, or null when it failed: the caller
-// then works on the page's thread. `stamp` ({ time, revision }) asks for the body too.
+// The worker's answer { domain, content?, contentText?, blob? }, or null when it failed: the
+// caller then works on the page's thread. `stamp` ({ time, revision }) asks for the content
+// fingerprint and the body's Blob too.
 function askSaveWorker(pieces, stamp) {
   return askWorker(function (id) { return saveWorkerMessage(id, pieces, stamp); });
 }

@@ -121,14 +121,16 @@ function prepareSave(message) {
    as a Blob of its bytes only: the page puts the same text together from its own pieces and the
    content fingerprint as JSON text (`contentText`; escaping it took the page 10-30 ms). */
 var lastSent = { domain: null, content: null };
+// `out.sent`: what the page knows once this answer has reached it (see the message handler).
 function answerForPage(message, answer) {
-  var out = { id: message.id };
-  if (answer.domain === lastSent.domain) out.domainSame = true; else out.domain = lastSent.domain = answer.domain;
+  var out = { id: message.id, sent: { domain: answer.domain, content: lastSent.content } };
+  if (answer.domain === lastSent.domain) out.domainSame = true; else out.domain = answer.domain;
   if (message.stamp) {
+    out.sent.content = answer.content;
     if (answer.content === lastSent.content) {
       out.contentSame = true;
     } else {
-      out.content = lastSent.content = answer.content;
+      out.content = answer.content;
       out.contentText = answer.contentText;
     }
   }
@@ -164,8 +166,12 @@ if (typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScop
       var answer = message.verify !== undefined ? verifyAnswer(message) : answerForPage(message, prepareSave(message));
       answer.id = message.id;
       var transfer = answer.transfer || [];
+      var sent = answer.sent;
       delete answer.transfer;
+      delete answer.sent;
       self.postMessage(answer, transfer);
+      // Only an answer that went out may be referred to later: a failed one sends its texts again.
+      if (sent) lastSent = sent;
     } catch (error) {
       self.postMessage({ id: message.id, error: String((error && error.message) || error) });
     }
