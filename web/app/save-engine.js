@@ -232,8 +232,9 @@ async function prepareCheckpoint() {
 var STAMP_KEYS = { time: SAVE_TIME_KEYS, fingerprint: ['__qvSavedFingerprint', '__qvActionFingerprint'], revision: REVISION_KEYS };
 var STAMP_KEY_SET = skipSet([].concat(STAMP_KEYS.time, STAMP_KEYS.fingerprint, STAMP_KEYS.revision));
 var SAVE_WORKER_TIMEOUT_MS = 20000;
-// `last`: the fingerprints the worker last sent, which it leaves out when they come again.
-var saveWorkerV1 = { worker: null, broken: false, nextId: 0, waiting: new Map(), last: { domain: null, content: null, contentText: undefined } };
+// `last`: the fingerprints the worker last sent, which it leaves out when they come again (set
+// for each new worker).
+var saveWorkerV1 = { worker: null, broken: false, nextId: 0, waiting: new Map(), last: null };
 function saveWorker() {
   if (saveWorkerV1.worker) return saveWorkerV1.worker;
   if (saveWorkerV1.broken || typeof Worker !== 'function') return null;

@@ -203,6 +203,11 @@
     return element.tagName === 'INPUT' && !CHOICE_TYPES[String(element.type).toLowerCase()];
   }
 
+  function attributeMemoryOf(element) {
+    var memory = attributeMemory.get(element);
+    if (!memory) { memory = {}; attributeMemory.set(element, memory); }
+    return memory;
+  }
   function translateAttributes(element) {
     if (!element.hasAttributes()) return;
     var memory = attributeMemory.get(element);
@@ -215,7 +220,7 @@
         if (!CYRILLIC.test(current)) continue;
         // A field's tooltip may repeat what the user typed in it.
         if (name === 'title' && isFormField(element) && current === element.value) continue;
-        if (!memory) { memory = {}; attributeMemory.set(element, memory); }
+        if (!memory) memory = attributeMemoryOf(element);
         record = memory[name] = { known: false, source: '', written: '' };
       } else if (name === 'title' && isFormField(element) && current === element.value && current !== record.written) {
         continue;
@@ -281,10 +286,8 @@
     var text = String(source == null ? '' : source);
     var wanted = text;
     if ((language === 'en' || everEnglish) && ATTRIBUTES.indexOf(name) >= 0 && CYRILLIC.test(text) && !insideUserContent(element)) {
-      var memory = attributeMemory.get(element);
-      if (!memory) { memory = {}; attributeMemory.set(element, memory); }
       wanted = language === 'en' ? translateText(text) : text;
-      memory[name] = { known: true, source: text, written: wanted };
+      attributeMemoryOf(element)[name] = { known: true, source: text, written: wanted };
     }
     if (element.getAttribute(name) !== wanted) element.setAttribute(name, wanted);
   }
