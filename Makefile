@@ -8,6 +8,8 @@ JOBS ?= 2
 BUILD ?= build
 BUILD_WIN ?= build-win
 SETUP := scripts/setup.sh
+# Compiler-cache keys without the checkout's own path, so every clone on this machine shares them.
+export CCACHE_BASEDIR ?= $(dir $(CURDIR))
 export WINEDEBUG ?= -all
 export WINEPREFIX ?= $(CURDIR)/$(BUILD_WIN)/wineprefix
 # No Mono or Gecko prompts when Wine makes its prefix (the tests need neither), and no Linux menu

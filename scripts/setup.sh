@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a part of the build or the tests needs, and nothing that is already there.
 # Usage: scripts/setup.sh GROUP...   with GROUP one of: build, win, node, browser, dist
-#   build    compiler, CMake and the host's libraries (Debian packages), and the colour emoji font
+#   build    compiler (with ccache), CMake and the host's libraries (Debian packages), and the colour emoji font
 #            the app window draws its icons with (make run)
 #   win      the mingw-w64 cross-compiler, Wine, and cpp-httplib's full source for the Windows host
 #   node     Node.js and the npm packages of package-lock.json
@@ -11,8 +11,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 declare -A packages=(
-  [build]="cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev libssl-dev googletest libgtest-dev libx11-dev ca-certificates fonts-noto-color-emoji"
-  [win]="mingw-w64 wine wine64 googletest nlohmann-json3-dev xz-utils patch"
+  [build]="ccache cmake g++ make pkg-config libcpp-httplib-dev nlohmann-json3-dev libssl-dev googletest libgtest-dev libx11-dev ca-certificates fonts-noto-color-emoji"
+  [win]="ccache mingw-w64 wine wine64 googletest nlohmann-json3-dev xz-utils patch"
   [node]="nodejs"
   [browser]="chromium xvfb xauth x11-utils x11-xkb-utils libxtst6 python3 fonts-noto-color-emoji"
   [dist]="zip unzip"
