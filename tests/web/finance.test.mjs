@@ -88,14 +88,22 @@ describe('periods, typed amounts and the money format', () => {
 
   test('typed amounts in Russian and English', () => {
     const w = page.window;
+    // A lone separator with exactly three digits after it could be a decimal mark or a thousands
+    // separator in either language; more than two decimals and more than 999 999 999 999,99 are
+    // refused rather than rounded or stored unexact.
     const cases = [
+      ['ru', '1,005', NaN], ['ru', '1.500', NaN], ['en', '1,005', NaN], ['en', '1.500', NaN], ['en', '1,234', NaN],
+      ['ru', '1,23', 1.23], ['en', '1,23', 1.23], ['en', '1234,5', 1234.5], ['ru', '12,3456', NaN], ['en', '1,234.567', NaN],
+      ['ru', '1000000000000000000000', NaN], ['ru', '12345678901234567,89', NaN], ['en', '12,345,678,901,234,567.89', NaN],
+      ['ru', '999 999 999 999,99', 999999999999.99], ['en', '999,999,999,999.99', 999999999999.99], ['ru', '1 000 000 000 000', NaN],
+      ['ru', '-1 250 000,5', 1250000.5], ['en', '-1,250,000.05', 1250000.05], ['ru', '1234,', 1234], ['ru', ',', NaN], ['ru', '-', NaN],
       ['ru', '1 234,50', 1234.5], ['ru', '1234.5', 1234.5], ['ru', '1\u00a0234', 1234], ['ru', ' 15000 ', 15000],
       ['ru', '-250', 250], ['ru', '\u2212250,5', 250.5], ['ru', '', 0], ['ru', '   ', 0], ['ru', ',5', 0.5],
       ['ru', '12abc', NaN], ['ru', 'abc', NaN], ['ru', '1,2,3', NaN], ['ru', '1.234,50', NaN], ['ru', '0x10', NaN],
       ['ru', '1e3', NaN], ['ru', 'Infinity', NaN], ['ru', '--5', NaN],
-      ['en', '1,234', 1234], ['en', '1,234.50', 1234.5], ['en', '1234.5', 1234.5], ['en', '12,345,678.9', 12345678.9],
-      ['en', '1 234.50', 1234.5], ['en', '-1,000', 1000], ['en', '.75', 0.75], ['en', '', 0],
-      ['en', '1,23', NaN], ['en', '1234,5', NaN], ['en', '1,2345', NaN], ['en', '1.234,50', NaN], ['en', '12abc', NaN],
+      ['en', '1,234.50', 1234.5], ['en', '1234.5', 1234.5], ['en', '12,345,678.9', 12345678.9],
+      ['en', '1 234.50', 1234.5], ['en', '-1,000', NaN], ['en', '.75', 0.75], ['en', '', 0],
+      ['en', '1,2345', NaN], ['en', '1.234,50', NaN], ['en', '12abc', NaN],
       ['en', '1,234.5.6', NaN]
     ];
     for (const [lang, text, expected] of cases) {
@@ -212,7 +220,7 @@ describe('figures of the view', () => {
       b.querySelector('small').textContent, b.querySelector('.progress-line i').style.width, b.classList.contains('over')]);
     assert.deepEqual(rows, [
       ['Еда', '600 ₽ осталось', '400 ₽ из 1 000 ₽'.replace(' 000', NBSP + '000'), '40%', false],
-      ['__proto__', '0 ₽ осталось', '350 ₽ из 300 ₽', '100%', true],
+      ['__proto__', 'перерасход 50 ₽', '350 ₽ из 300 ₽', '100%', true],
       ['constructor', '200 ₽ осталось', '0 ₽ из 200 ₽', '0%', false],
       ['toString', 'Задать лимит', 'Потрачено 30 ₽ • лимит не задан', '0%', false],
       ['Кафе', '500 ₽ осталось', '0 ₽ из 500 ₽', '0%', false],
@@ -242,6 +250,70 @@ describe('figures of the view', () => {
     // A missing goal gets the default; an unknown tab shows the goal card.
     load(page, {}, { tab: 'nothing' });
     assert.equal(page.$('.finance-goal-v127 h2').textContent, 'Финансовая подушка');
+  });
+});
+
+describe('exact figures', () => {
+  let page;
+  before(async () => { page = await openPage({ stored: smallDocument(), settle: 1000 }); });
+  after(() => page.close());
+
+  // Every place that shows a percentage, with amounts whose exact share ends in .5.
+  test('shares that land exactly on a half round up everywhere', () => {
+    const cases = [
+      ['expense share 5 700 of 20 000', { money: [income('a', 20000), expense('b', 5700)] }, {},
+        () => kpis(page)[1].note, '29% от доходов'],
+      ['categories 145 and 855 of 1 000', { money: [expense('a', 145, { category: 'Кафе' }), expense('b', 855, { category: 'Дом' })] }, {},
+        () => page.$$('.finance-cat-v127 small').map((el) => el.textContent).join(' | '), '86% расходов | 15% расходов'],
+      ['budget 115 of 200', { money: [expense('a', 115, { category: 'Еда' })] }, { tab: 'budgets', budgets: { Еда: 200 } },
+        () => page.$('.finance-budget-v127 .progress-line i').style.width, '58%'],
+      ['savings goal 115 of 200', {}, { tab: 'goal', goal: { title: 'Отпуск', target: 200, current: 115 } },
+        () => page.$('.finance-goal-ring-v127 b').textContent + ' ' + page.$('.finance-goal-copy-v127 small').textContent, '58% 58% выполнено'],
+      ['savings goal in kopecks 1,15 of 2', {}, { tab: 'goal', goal: { title: 'Отпуск', target: 2, current: 1.15 } },
+        () => page.$('.finance-goal-ring-v127 b').textContent, '58%']
+    ];
+    for (const [name, doc, finance, read, expected] of cases) {
+      load(page, doc, { period: 'month', ...finance });
+      assert.equal(read(), expected, name);
+    }
+  });
+
+  test('stored amounts that break the input rules are read once as hundredths and never rewritten', async () => {
+    setPrefs(page, { decimals: true });
+    const stored = [income('a', 1.005), income('b', 1.005), income('c', 1e21, { due: '2024-06-11' }), expense('d', 12345678901234567.89, { due: '2024-06-12' })];
+    const w = load(page, { money: stored }, { tab: 'operations', period: 'month' });
+    const amounts = Object.fromEntries(page.$$('.finance-row-v127').map((row) => [row.dataset.moneyId, row.querySelector('.finance-amount-v127').textContent]));
+    assert.equal(amounts.a, '+1,01 ₽');
+    assert.equal(amounts.c, `+1${NBSP}000${NBSP}000${NBSP}000${NBSP}000${NBSP}000${NBSP}000${NBSP}000,00 ₽`);
+    // The row and the sum agree: 1,01 + 1,01 + 10²¹, exactly.
+    assert.equal(kpis(page)[0].value, `+1${NBSP}000${NBSP}000${NBSP}000${NBSP}000${NBSP}000${NBSP}000${NBSP}002,02 ₽`);
+    page.click('#financeExportV127');
+    const csv = blobText(page.downloads.at(-1).blob);
+    assert.match(csv, /,Доход,Операция a,Работа,1\.01,/);
+    assert.match(csv, /,1000000000000000000000\.00,/);
+    await settle(page, w.saveImmediately('test-look'));
+    assert.deepEqual(page.api.stored.money.map((m) => m.amount), [1.005, 1.005, 1e21, 12345678901234567.89]);
+    page.window.localStorage.removeItem(PREFS);
+  });
+
+  test('English amounts: the same rules, the same toast, nothing stored', () => {
+    const w = load(page, {}, { tab: 'operations' });
+    setLanguage(page, 'en');
+    for (const typed of ['1,000', '1.005', '1000000000000000000000']) {
+      page.click('#addIncomeV127');
+      page.$('#moneyAmount').value = typed;
+      page.$('#moneyTitle').value = 'Fee';
+      page.click('#modalSubmit');
+      assert.equal(toast(page), 'Введите сумму', typed);
+      assert.equal(page.$('#moneyAmount').value, typed);
+      w.closeModal();
+    }
+    page.click('#addIncomeV127');
+    page.$('#moneyAmount').value = '1,250,000.75';
+    page.$('#moneyTitle').value = 'Fee';
+    page.click('#modalSubmit');
+    assert.deepEqual(plain(w.state.money.map((m) => m.amount)), [1250000.75]);
+    setLanguage(page, 'ru');
   });
 });
 
@@ -275,6 +347,12 @@ describe('the view, its dialogs and changes', () => {
       ['#addExpenseV127', { moneyAmount: '', moneyTitle: 'Кафе' }, 'Введите сумму'],
       ['#addExpenseV127', { moneyAmount: '12abc', moneyTitle: 'Кафе' }, 'Введите сумму'],
       ['#addExpenseV127', { moneyAmount: '120', moneyTitle: '   ' }, 'Введите название'],
+      ['#addExpenseV127', { moneyAmount: '1,005', moneyTitle: 'Кафе' }, 'Введите сумму'],
+      ['#addExpenseV127', { moneyAmount: '1.500', moneyTitle: 'Кафе' }, 'Введите сумму'],
+      ['#addIncomeV127', { moneyAmount: '1000000000000000000000', moneyTitle: 'Гонорар' }, 'Введите сумму'],
+      ['#addIncomeV127', { moneyAmount: '12345678901234567,89', moneyTitle: 'Гонорар' }, 'Введите сумму'],
+      ['#addBudgetV127', { budgetNameV127: 'Еда', budgetLimitV127: '15 000,005' }, 'Укажите категорию и лимит'],
+      ['#editFinanceGoalV127', { finGoalTargetV127: '2.500', finGoalCurrentV127: '0' }, 'Введите суммы'],
       ['#addBudgetV127', { budgetNameV127: ' ', budgetLimitV127: '100' }, 'Укажите категорию и лимит'],
       ['#addBudgetV127', { budgetNameV127: 'Еда', budgetLimitV127: 'много' }, 'Укажите категорию и лимит'],
       ['#editFinanceGoalV127', { finGoalTargetV127: '1 000', finGoalCurrentV127: 'x' }, 'Введите суммы'],
@@ -428,6 +506,46 @@ describe('the view, its dialogs and changes', () => {
     assert.equal(page.$('[data-budget-edit="constructor"] small').textContent, 'Потрачено 0 ₽ • лимит не задан');
   });
 
+  test('budgets keep the order they were made in, whatever their names', () => {
+    const w = load(page, { money: [expense('a', 1500, { category: '2025' }), expense('b', 99, { category: '7' })] }, { tab: 'budgets' });
+    for (const [name, limit] of [['Транспорт', '3000'], ['Еда', '15 000'], ['2025', '1000'], ['10', '5']]) {
+      page.click('#addBudgetV127');
+      page.$('#budgetNameV127').value = name;
+      page.$('#budgetLimitV127').value = limit;
+      page.click('#modalSubmit');
+    }
+    const names = () => page.$$('.finance-budget-v127').map((b) => b.dataset.budgetEdit);
+    assert.deepEqual(names(), ['Транспорт', 'Еда', '2025', '10', '7']);
+    // Editing a limit keeps the place; a rename takes the old name's place.
+    page.click('[data-budget-edit="Транспорт"]');
+    page.$('#budgetLimitV127').value = '3500';
+    page.click('#modalSubmit');
+    page.click('[data-budget-edit="Еда"]');
+    page.$('#budgetNameV127').value = '2026';
+    page.click('#modalSubmit');
+    assert.deepEqual(names(), ['Транспорт', '2026', '2025', '10', '7']);
+    assert.equal(page.$('[data-budget-edit="2025"] .finance-budget-line-v127 > span').textContent, 'перерасход 500 ₽');
+    // The order survives a reload of the document.
+    load(page, JSON.parse(w.JSON.stringify(w.state)));
+    w.financeConfigV127().tab = 'budgets';
+    w.render();
+    assert.deepEqual(names(), ['Транспорт', '2026', '2025', '10', '7']);
+  });
+
+  test('"✓" on a planned item can be undone', async () => {
+    const w = load(page, { money: [expense('plan', 300, { title: 'Аренда', due: '2024-05-20', status: 'planned' })] }, { tab: 'plan' });
+    w.takeHistoryBaseline();
+    w.historyV499.undoStack = [];
+    await settle(page, w.saveImmediately('test-base'));
+    page.click('[data-fin-complete="plan"]');
+    await page.tick(2000);
+    assert.deepEqual([w.state.money[0].status, w.state.money[0].due], ['completed', '2024-06-15']);
+    assert.equal(w.state.actionHistory[0].title, 'Изменена денежная операция');
+    assert.equal(w.historyV499.undoStack.length, 1);
+    assert.equal(await settle(page, w.undoLatestActionV499()), true);
+    assert.deepEqual([w.state.money[0].status, w.state.money[0].due], ['planned', '2024-05-20']);
+  });
+
   test('the savings goal dialog', () => {
     const w = load(page, {}, { tab: 'goal' });
     page.click('#editFinanceGoalV127');
@@ -492,6 +610,13 @@ describe('the view, its dialogs and changes', () => {
     assert.equal(row.querySelector('.finance-row-main-v127 small span').getAttribute('translate'), 'no');
     assert.equal(row.querySelector('.finance-row-note-v127').getAttribute('translate'), 'no');
     assert.equal(row.querySelector('.finance-amount-v127').textContent, '-5 ₽');
+  });
+
+  test('CSV export of all time: a stored date that is not a date cannot become a formula', () => {
+    load(page, { money: [income('a', 5, { due: '=1+2' }), income('b', 6, { due: '@SUM(A1)' }), income('c', 7, { due: '2024-06-01' })] }, { tab: 'operations', period: 'all' });
+    page.click('#financeExportV127');
+    const lines = blobText(page.downloads.at(-1).blob).split('\r\n');
+    assert.deepEqual(lines.slice(1, 4).map((line) => line.split(',')[0]), ["'@SUM(A1)", "'=1+2", '2024-06-01']);
   });
 
   test('CSV export of the chosen period', () => {

@@ -28,8 +28,17 @@ function isPlainObject(value) { return value !== null && typeof value === 'objec
 function asText(value) { return value === null || value === undefined ? '' : String(value); }
 function deepCopy(value) { return value === undefined ? undefined : JSON.parse(JSON.stringify(value)); }
 function roundHalfUp(x) { return Math.floor(x + 0.5); }
-// A rounded percentage; multiplying first keeps halves exact (23 of 40 is 57.5, not 57.4999…).
-function percentOf(part, whole) { return roundHalfUp(part * 100 / whole); }
+// The one rounding rule for every percentage shown: multiplying first keeps halves exact (23 of
+// 40 is 57.5, not 57.4999…). Whole numbers of any size may come as BigInt (money in hundredths).
+function percentOf(part, whole) {
+  if (typeof part !== 'bigint' && typeof whole !== 'bigint') return roundHalfUp(part * 100 / whole);
+  var p = BigInt(part), w = BigInt(whole);
+  if (w < 0n) { p = -p; w = -w; }
+  var n = p * 200n + w, d = 2n * w;
+  var q = n / d;
+  if (n % d !== 0n && n < 0n) q -= 1n;
+  return Number(q);
+}
 function clamp(x, lo, hi) { return Math.min(hi, Math.max(lo, x)); }
 function randomBase36(length) { return Math.random().toString(36).slice(2, 2 + length); }
 function randomHex(length) {

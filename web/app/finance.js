@@ -90,54 +90,99 @@ function financeNumberFormat(locale, digits) {
   if (!financeNumberFormats[key]) financeNumberFormats[key] = new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits });
   return financeNumberFormats[key];
 }
+function financeLocale() { return financeLanguage() === 'en' ? 'en-US' : 'ru-RU'; }
 function financeRubV127(value) {
   var n = Number(value);
   if (!isFinite(n)) n = 0;
+  var minor = amountMinor(n);
+  return moneyText(n < 0 ? -minor : minor);
+}
+// Hundredths (BigInt) in the money format. The locale formats the exact decimal text, so no
+// amount is ever rounded twice or through a binary fraction.
+function moneyText(minor) {
   var prefs = financePreferencesV127();
   var digits = prefs.decimals ? 2 : 0;
+  var negative = minor < 0n;
+  var size = negative ? -minor : minor;
   // A value that rounds to zero would otherwise print as "-0".
-  if (Math.abs(n) < 0.5 / Math.pow(10, digits)) n = 0;
-  var locale = financeLanguage() === 'en' ? 'en-US' : 'ru-RU';
-  return financeNumberFormat(locale, digits).format(n) + ' ' + financeCurrencySign(prefs.currency);
+  if (size < (digits ? 1n : 50n)) negative = false;
+  var text = (negative ? '-' : '') + minorDecimalText(size);
+  return financeNumberFormat(financeLocale(), digits).format(text) + ' ' + financeCurrencySign(prefs.currency);
 }
+function minorDecimalText(minor) { return (minor / 100n) + '.' + String(minor % 100n).padStart(2, '0'); }
 
-// Russian: "1 234,50" (any comma or point is the decimal mark). English: commas group
-// thousands in threes ("1,234.50"); a comma anywhere else could be either and is refused.
-var MONEY_INPUT_RU = /^[+\-\u2212]?(?:\d+(?:[.,]\d*)?|[.,]\d+)$/;
-var MONEY_INPUT_EN = /^[+\-\u2212]?(?:(?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d*)?|\.\d+)$/;
+/* Typed amounts. Russian: spaces group thousands and one comma or point is the decimal mark.
+   English: commas group thousands in threes and the point is the decimal mark; a lone comma
+   with one or two digits after it can only be a decimal mark too. In both, a lone separator
+   followed by exactly three digits ("1,005", "1.500") could be either and is refused, as are
+   more than two decimals and anything above MONEY_MAX_MINOR. */
+var MONEY_MAX_MINOR = 99999999999999n; // 999 999 999 999,99: fifteen digits, exact as a stored number
+var MONEY_LONE_SEPARATOR = /^(\d*)[.,](\d*)$/;
+var MONEY_GROUPED_EN = /^(\d{1,3}(?:,\d{3})+)(?:\.(\d*))?$/;
 function parseMoneyInput(text) {
   var compact = asText(text).replace(/\s+/g, '');
   if (!compact) return 0;
-  var english = financeLanguage() === 'en';
-  if (!(english ? MONEY_INPUT_EN : MONEY_INPUT_RU).test(compact)) return NaN;
-  var plainNumber = english ? compact.replace(/,/g, '') : compact.replace(',', '.');
-  var n = Math.abs(Number(plainNumber.replace(/^[+\-\u2212]/, '')));
-  return isFinite(n) ? n : NaN;
+  var body = compact.replace(/^[+\-\u2212]/, '');
+  var whole, fraction = '';
+  var lone = MONEY_LONE_SEPARATOR.exec(body);
+  var grouped = financeLanguage() === 'en' ? MONEY_GROUPED_EN.exec(body) : null;
+  if (/^\d+$/.test(body)) whole = body;
+  else if (lone) {
+    if ((!lone[1] && !lone[2]) || lone[2].length === 3) return NaN;
+    whole = lone[1] || '0';
+    fraction = lone[2];
+  } else if (grouped) {
+    whole = grouped[1].replace(/,/g, '');
+    fraction = grouped[2] || '';
+  } else return NaN;
+  if (fraction.length > 2) return NaN;
+  var minor = BigInt(whole + (fraction + '00').slice(0, 2));
+  return minor > MONEY_MAX_MINOR ? NaN : Number(minor) / 100;
 }
 
 /* ---- amounts in hundredths ---- */
 
-function moneyMinor(value) { return Math.round(Math.abs(Number(value) || 0) * 100); }
-function fromMinor(minor) { return minor / 100; }
+// A stored amount in hundredths (BigInt): its decimal text rounded half away from zero once, so
+// an older document's 1.005 reads as 1.01 on the row, in every sum and in the export alike, and
+// amounts of any size add up exactly. The stored value itself is left as it is.
+function amountMinor(value) {
+  var n = Math.abs(Number(value));
+  if (!isFinite(n) || n === 0) return 0n;
+  var m = /^(\d+)(?:\.(\d+))?(?:e([+-]\d+))?$/.exec(String(n));
+  if (!m) return 0n;
+  var digits = m[1] + (m[2] || '');
+  var point = m[1].length + Number(m[3] || 0);
+  if (point < 0) { digits = '0'.repeat(-point) + digits; point = 0; }
+  if (point > digits.length) digits += '0'.repeat(point - digits.length);
+  var fraction = digits.slice(point);
+  var minor = BigInt((digits.slice(0, point) || '0') + (fraction + '00').slice(0, 2));
+  return fraction.charAt(2) >= '5' ? minor + 1n : minor;
+}
+function itemMinor(item) { return amountMinor(moneyAmount(item)); }
+function minorNumber(minor) { return Number(minor) / 100; }
 function moneyType(item) { return item && item.type === MONEY_EXPENSE ? MONEY_EXPENSE : MONEY_INCOME; }
 function isCompleted(item) { return !!item && item.status !== 'planned'; }
 
-// Only completed items count. The figures are in currency units, summed in hundredths.
-function financeSummaryV127(items) {
-  var income = 0, expense = 0, count = 0;
+// Only completed items count; sums in hundredths.
+function financeTotals(items) {
+  var income = 0n, expense = 0n, count = 0;
   (items || []).forEach(function (item) {
     if (!isCompleted(item)) return;
     count++;
-    if (moneyType(item) === MONEY_EXPENSE) expense += moneyMinor(moneyAmount(item));
-    else income += moneyMinor(moneyAmount(item));
+    if (moneyType(item) === MONEY_EXPENSE) expense += itemMinor(item);
+    else income += itemMinor(item);
   });
-  return { income: fromMinor(income), expense: fromMinor(expense), balance: fromMinor(income - expense), count: count,
-    incomeMinor: income, expenseMinor: expense };
+  return { income: income, expense: expense, balance: income - expense, count: count };
+}
+// The summary in currency units.
+function financeSummaryV127(items) {
+  var t = financeTotals(items);
+  return { income: minorNumber(t.income), expense: minorNumber(t.expense), balance: minorNumber(t.balance), count: t.count };
 }
 // Expense as a share of income: "—" when there is spending but no income to compare with.
-function expenseShareText(summary) {
-  if (summary.incomeMinor === 0) return summary.expenseMinor === 0 ? '0%' : '—';
-  return roundHalfUp(summary.expenseMinor / summary.incomeMinor * 100) + '%';
+function expenseShareText(totals) {
+  if (totals.income === 0n) return totals.expense === 0n ? '0%' : '—';
+  return percentOf(totals.expense, totals.income) + '%';
 }
 
 /* ---- settings and periods ---- */
@@ -237,14 +282,14 @@ function financeCategoriesV127(items) {
   items.forEach(function (item) {
     if (!isCompleted(item) || moneyType(item) !== MONEY_EXPENSE) return;
     var name = moneyCategoryName(item);
-    sums.set(name, (sums.get(name) || 0) + moneyMinor(moneyAmount(item)));
+    sums.set(name, (sums.get(name) || 0n) + itemMinor(item));
   });
   var groups = Array.from(sums, function (entry) { return { name: entry[0], minor: entry[1] }; });
-  var totalMinor = groups.reduce(function (sum, g) { return sum + g.minor; }, 0);
-  groups.sort(function (a, b) { return b.minor - a.minor; });
-  var total = totalMinor || 1;
+  var totalMinor = groups.reduce(function (sum, g) { return sum + g.minor; }, 0n);
+  groups.sort(function (a, b) { return a.minor === b.minor ? 0 : a.minor < b.minor ? 1 : -1; });
+  var total = totalMinor || 1n;
   return groups.slice(0, 6).map(function (g) {
-    return { name: g.name, sum: fromMinor(g.minor), share: roundHalfUp(g.minor / total * 100) };
+    return { name: g.name, minor: g.minor, sum: minorNumber(g.minor), share: percentOf(g.minor, total) };
   });
 }
 
@@ -257,6 +302,28 @@ function budgetLimit(budgets, name) {
 function setBudget(budgets, name, limit) {
   Object.defineProperty(budgets, name, { value: limit, writable: true, enumerable: true, configurable: true });
 }
+/* An object lists number-like keys ("2025") before all others, so the order in which budgets were
+   made is kept beside them in `budgetOrder`. Budgets it does not name (older documents) follow in
+   the object's own order. */
+function budgetNames(budgets) {
+  var order = financeConfigV127().budgetOrder;
+  var names = [];
+  (Array.isArray(order) ? order : []).forEach(function (name) {
+    var key = asText(name);
+    if (hasOwn(budgets, key) && names.indexOf(key) < 0) names.push(key);
+  });
+  Object.keys(budgets).forEach(function (name) { if (names.indexOf(name) < 0) names.push(name); });
+  return names;
+}
+// The order after saving `name`, which replaces `original` in place when it was renamed.
+function nextBudgetOrder(budgets, original, name) {
+  var names = budgetNames(budgets);
+  if (original && original !== name && names.indexOf(original) >= 0) {
+    names = names.filter(function (key) { return key !== name; });
+    names.splice(names.indexOf(original), 1, name);
+  } else if (names.indexOf(name) < 0) names.push(name);
+  return names;
+}
 // Rows of the budgets panel for the current calendar month.
 function financeBudgetRowsV127() {
   var budgets = financeConfigV127().budgets;
@@ -267,21 +334,23 @@ function financeBudgetRowsV127() {
     var due = moneyDue(item);
     if (!isCompleted(item) || moneyType(item) !== MONEY_EXPENSE || !validDate(due) || due.slice(0, 7) !== month) return;
     var name = moneyCategoryName(item);
-    if (!spent.has(name)) { spent.set(name, 0); order.push(name); }
-    spent.set(name, spent.get(name) + moneyMinor(moneyAmount(item)));
+    if (!spent.has(name)) { spent.set(name, 0n); order.push(name); }
+    spent.set(name, spent.get(name) + itemMinor(item));
   });
-  var names = Object.keys(budgets);
+  var names = budgetNames(budgets);
   order.forEach(function (name) { if (!hasOwn(budgets, name)) names.push(name); });
   return names.map(function (name) {
-    var spentMinor = spent.get(name) || 0;
-    var limitMinor = moneyMinor(budgetLimit(budgets, name));
+    var spentMinor = spent.get(name) || 0n;
+    var limitMinor = amountMinor(budgetLimit(budgets, name));
+    var over = limitMinor > 0n && spentMinor > limitMinor;
     return {
       name: name,
-      spent: fromMinor(spentMinor),
-      limit: fromMinor(limitMinor),
-      left: fromMinor(Math.max(0, limitMinor - spentMinor)),
-      over: limitMinor > 0 && spentMinor > limitMinor,
-      width: limitMinor > 0 ? Math.min(100, roundHalfUp(spentMinor / limitMinor * 100)) : 0
+      spentMinor: spentMinor,
+      limitMinor: limitMinor,
+      leftMinor: over ? 0n : limitMinor - spentMinor,
+      overMinor: over ? spentMinor - limitMinor : 0n,
+      over: over,
+      width: limitMinor > 0n ? Math.min(100, percentOf(spentMinor, limitMinor)) : 0
     };
   });
 }
@@ -289,8 +358,9 @@ function financeGoalProgressV127() {
   var goal = financeConfigV127().goal;
   var target = Math.max(0, Number(goal.target) || 0);
   var current = Math.max(0, Number(goal.current) || 0);
-  var p = target > 0 ? Math.min(100, roundHalfUp(current / target * 100)) : 0;
-  return { title: asText(goal.title).trim(), target: target, current: current, percent: p };
+  var targetMinor = amountMinor(target), currentMinor = amountMinor(current);
+  var p = targetMinor > 0n ? Math.min(100, percentOf(currentMinor, targetMinor)) : 0;
+  return { title: asText(goal.title).trim(), targetMinor: targetMinor, currentMinor: currentMinor, percent: p };
 }
 
 /* ---- markup ---- */
@@ -368,18 +438,18 @@ function filterOperations(items, query, type) {
   });
 }
 
-function financeKpisHtml(summary, period) {
-  var positive = summary.balance >= 0;
+function financeKpisHtml(totals, period) {
+  var positive = totals.balance >= 0n;
   var card = function (kind, caption, value, note) {
     return '<article class="card finance-kpi-v127 ' + kind + '"><span>' + escapeHtml(caption) + '</span>' +
       '<b class="finance-kpi-value-v127">' + escapeHtml(value) + '</b><small>' + escapeHtml(note) + '</small></article>';
   };
   return '<section class="finance-kpis-v127">' +
-    card('income', 'Доходы · ' + financePeriodCaption(period), '+' + financeRubV127(summary.income), completedOperationsText(summary.count)) +
-    card('expense', 'Расходы', MINUS_SIGN + financeRubV127(summary.expense), expenseShareText(summary) + ' от доходов') +
-    card(positive ? 'balance' : 'expense', 'Баланс', (positive ? '+' : MINUS_SIGN) + financeRubV127(Math.abs(summary.balance)),
+    card('income', 'Доходы · ' + financePeriodCaption(period), '+' + moneyText(totals.income), completedOperationsText(totals.count)) +
+    card('expense', 'Расходы', MINUS_SIGN + moneyText(totals.expense), expenseShareText(totals) + ' от доходов') +
+    card(positive ? 'balance' : 'expense', 'Баланс', (positive ? '+' : MINUS_SIGN) + moneyText(positive ? totals.balance : -totals.balance),
       positive ? 'Положительный результат' : 'Расходы выше доходов') +
-    card('free', 'Свободные деньги', financeRubV127(Math.max(0, summary.balance)), 'После учтённых расходов') +
+    card('free', 'Свободные деньги', moneyText(positive ? totals.balance : 0n), 'После учтённых расходов') +
     '</section>';
 }
 function operationsPanelHtml() {
@@ -397,24 +467,24 @@ function categoriesPanelHtml(items) {
   var groups = financeCategoriesV127(items);
   var rows = groups.map(function (g) {
     return '<div class="finance-cat-v127"><div class="finance-cat-line-v127"><b>' + categoryHtml(g.name) + '</b>' +
-      '<span class="finance-cat-figures-v127"><small>' + g.share + '% расходов</small> <b>' + escapeHtml(financeRubV127(g.sum)) + '</b></span></div>' +
+      '<span class="finance-cat-figures-v127"><small>' + g.share + '% расходов</small> <b>' + escapeHtml(moneyText(g.minor)) + '</b></span></div>' +
       '<div class="progress-line"><i style="width:' + g.share + '%"></i></div></div>';
   }).join('');
   return '<section class="card finance-panel-v127">' + financeHeadHtml('Структура расходов', 'Категории') +
     '<div class="finance-categories-v127">' + (rows || '<div class="empty mini-empty">Пока нет данных за выбранный период.</div>') + '</div></section>';
 }
 function forecastCardHtml(items) {
-  var incomeMinor = 0, expenseMinor = 0, count = 0;
+  var incomeMinor = 0n, expenseMinor = 0n, count = 0;
   items.forEach(function (item) {
     if (isCompleted(item)) return;
     count++;
-    if (moneyType(item) === MONEY_EXPENSE) expenseMinor += moneyMinor(moneyAmount(item));
-    else incomeMinor += moneyMinor(moneyAmount(item));
+    if (moneyType(item) === MONEY_EXPENSE) expenseMinor += itemMinor(item);
+    else incomeMinor += itemMinor(item);
   });
   return '<section class="card finance-panel-v127 finance-forecast-v127"><span class="finance-kicker-v127">Ближайшие операции</span>' +
     '<b class="finance-forecast-count-v127">' + count + '</b>' +
-    '<p>Ожидается: +' + escapeHtml(financeRubV127(fromMinor(incomeMinor))) + '<br>Запланировано: ' + MINUS_SIGN +
-    escapeHtml(financeRubV127(fromMinor(expenseMinor))) + '</p>' +
+    '<p>Ожидается: +' + escapeHtml(moneyText(incomeMinor)) + '<br>Запланировано: ' + MINUS_SIGN +
+    escapeHtml(moneyText(expenseMinor)) + '</p>' +
     '<button type="button" class="ghost" data-fin-tab="plan">Открыть план</button></section>';
 }
 function planHtml() {
@@ -433,12 +503,13 @@ function planHtml() {
 }
 function budgetsHtml() {
   var rows = financeBudgetRowsV127().map(function (row) {
-    var limited = row.limit > 0;
+    var limited = row.limitMinor > 0n;
     return '<button type="button" class="finance-budget-v127' + (row.over ? ' over' : '') + '" data-budget-edit="' + escapeAttr(row.name) + '">' +
       '<span class="finance-budget-line-v127"><b>' + categoryHtml(row.name) + '</b>' +
-      '<span>' + (limited ? escapeHtml(financeRubV127(row.left)) + ' осталось' : 'Задать лимит') + '</span></span>' +
-      '<small>' + (limited ? escapeHtml(financeRubV127(row.spent) + ' из ' + financeRubV127(row.limit))
-        : 'Потрачено ' + escapeHtml(financeRubV127(row.spent)) + ' • лимит не задан') + '</small>' +
+      '<span>' + (!limited ? 'Задать лимит' : row.over ? 'перерасход ' + escapeHtml(moneyText(row.overMinor))
+        : escapeHtml(moneyText(row.leftMinor)) + ' осталось') + '</span></span>' +
+      '<small>' + (limited ? escapeHtml(moneyText(row.spentMinor) + ' из ' + moneyText(row.limitMinor))
+        : 'Потрачено ' + escapeHtml(moneyText(row.spentMinor)) + ' • лимит не задан') + '</small>' +
       '<span class="progress-line"><i style="width:' + row.width + '%"></i></span></button>';
   }).join('');
   return '<section class="card finance-panel-v127 finance-budgets-v127">' +
@@ -447,7 +518,7 @@ function budgetsHtml() {
 }
 function goalCardHtml() {
   var g = financeGoalProgressV127();
-  var amounts = g.target > 0 ? escapeHtml(financeRubV127(g.current) + ' из ' + financeRubV127(g.target))
+  var amounts = g.targetMinor > 0n ? escapeHtml(moneyText(g.currentMinor) + ' из ' + moneyText(g.targetMinor))
     : 'Укажите сумму и начните формировать накопления.';
   return '<section class="card finance-goal-v127"><div class="finance-goal-copy-v127"><span class="finance-kicker-v127">Накопления</span>' +
     '<h2>' + (g.title ? userText(g.title) : 'Финансовая цель') + '</h2><p>' + amounts + '</p>' +
@@ -505,7 +576,7 @@ function drawWork() {
     '<button type="button" class="ghost" id="addExpenseV127">↘ Добавить расход</button></div></section>' +
     '<div class="finance-command-v127">' + financeBarHtml('data-fin-tab', FINANCE_TABS, tab, 'Разделы') +
     financeBarHtml('data-fin-period', FINANCE_PERIODS, period, 'Период') + '</div>' +
-    (empty ? '' : financeKpisHtml(financeSummaryV127(items), period)) + content + '</div>';
+    (empty ? '' : financeKpisHtml(financeTotals(items), period)) + content + '</div>';
   renderFinanceRows();
   bindWork(box.firstChild);
   scheduleFinanceRows();
@@ -612,11 +683,18 @@ function moneyField(id, label, value, placeholder) {
 function moneyInputText(value) {
   var n = Number(value);
   if (!isFinite(n) || n === 0) return '';
-  var text = String(fromMinor(moneyMinor(n)));
+  var minor = amountMinor(n);
+  var cents = minor % 100n;
+  var text = String(minor / 100n) + (cents ? '.' + String(cents).padStart(2, '0').replace(/0$/, '') : '');
   return financeLanguage() === 'en' ? text : text.replace('.', ',');
 }
 
-function defaultMoneyCategory(type) { return type === MONEY_EXPENSE ? 'Покупки' : 'Работа'; }
+// Offered in the interface language; whatever the user saves stays as saved.
+function financeInterfaceText(text) {
+  var i18n = window.quorvelI18n;
+  return financeLanguage() === 'en' && i18n && typeof i18n.translateText === 'function' ? i18n.translateText(text) : text;
+}
+function defaultMoneyCategory(type) { return financeInterfaceText(type === MONEY_EXPENSE ? 'Покупки' : 'Работа'); }
 function openMoneyModalV127(id, forcedType) {
   var item = typeof id === 'string' || typeof id === 'number' ? moneyById(id) : undefined;
   var forced = forcedType === MONEY_INCOME || forcedType === MONEY_EXPENSE ? forcedType : '';
@@ -636,7 +714,7 @@ function openMoneyModalV127(id, forcedType) {
     '<div class="finance-dialog-pair-v127">' +
     '<div class="field"><label for="moneyCat">Категория</label><input id="moneyCat" list="financeCatsV127" autocomplete="off" value="' +
     escapeAttr(item ? item.category : defaultMoneyCategory(type)) + '" translate="no">' +
-    '<datalist id="financeCatsV127">' + FINANCE_CATEGORY_SUGGESTIONS.map(function (c) { return '<option value="' + escapeAttr(c) + '"></option>'; }).join('') + '</datalist></div>' +
+    '<datalist id="financeCatsV127">' + FINANCE_CATEGORY_SUGGESTIONS.map(function (c) { return '<option value="' + escapeAttr(financeInterfaceText(c)) + '"></option>'; }).join('') + '</datalist></div>' +
     '<div class="field"><label for="moneyDue">Дата</label><input id="moneyDue" type="date" value="' + escapeAttr(item && validDate(item.due) ? item.due : todayKey()) + '"></div></div>' +
     '<div class="field"><label for="moneyStatus">Состояние</label><select id="moneyStatus">' +
     '<option value="completed"' + (status === 'completed' ? ' selected' : '') + '>Получено / оплачено</option>' +
@@ -700,6 +778,8 @@ function submitBudgetDialog(original) {
   if (!name || !isFinite(limit)) { showToast('Укажите категорию и лимит'); return; }
   var budgets = financeConfigV127().budgets;
   var renamed = original !== '' && original !== name && hasOwn(budgets, original);
+  var cfg = financeConfigV127();
+  cfg.budgetOrder = nextBudgetOrder(budgets, renamed ? original : '', name);
   if (renamed) delete budgets[original];
   setBudget(budgets, name, limit);
   closeModal();
@@ -740,12 +820,12 @@ function csvField(value, userText) {
   return /[",\r\n]/.test(text) ? '"' + text.replace(/"/g, '""') + '"' : text;
 }
 function csvAmount(item) {
-  var minor = moneyMinor(moneyAmount(item));
-  return Math.floor(minor / 100) + '.' + pad(minor % 100);
+  return minorDecimalText(itemMinor(item));
 }
 function financeCsvV127(period) {
   var rows = sortMoneyByDate(financePeriodItems(period), false).map(function (item) {
-    return [csvField(moneyDue(item)), csvField(moneyType(item)), csvField(item.title, true), csvField(item.category, true),
+    // A stored date that is not a date (an imported "=1+2") is guarded like the user's texts.
+    return [csvField(moneyDue(item), !validDate(moneyDue(item))), csvField(moneyType(item)), csvField(item.title, true), csvField(item.category, true),
       csvAmount(item), csvField(isCompleted(item) ? 'completed' : 'planned'), csvField(item.note, true)].join(',');
   });
   return [FINANCE_CSV_COLUMNS.join(',')].concat(rows).join('\r\n') + '\r\n';

@@ -61,7 +61,7 @@ function goalComponents(goal) {
     var steps = Array.isArray(g.milestones) ? g.milestones : [];
     var done = steps.filter(function (s) { return s && s.done; }).length;
     var total = steps.length || Math.max(1, goalNumber(g.target) || 1);
-    percent = done * 100 / total;
+    percent = percentOf(done, total);
     label = done + '/' + total + ' этапов';
   } else if (kind === 'progress') {
     percent = safePercent(goalNumber(g.progress));
@@ -72,12 +72,13 @@ function goalComponents(goal) {
   } else if (kind === 'streak') {
     var count = goalStreakCount(g);
     var target = goalStreakTarget(g);
-    percent = count * 100 / target;
+    percent = percentOf(count, target);
     label = count + '/' + target + ' ' + goalUnit(g, 'дней');
   } else {
     var amount = Math.max(0, goalNumber(g.progress) || 0);
     var goalTarget = Math.max(1, goalNumber(g.target) || 100);
-    percent = amount * 100 / goalTarget;
+    // In hundredths, so 1.15 of 2 is exactly 57.5 and rounds up like every other percentage.
+    percent = percentOf(Math.round(amount * 100), Math.round(goalTarget * 100));
     label = goalAmountText(amount) + '/' + goalAmountText(goalTarget) + ' ' + goalUnit(g, 'ед.');
   }
   return [{ kind: kind, percent: safePercent(percent), label: label }];

@@ -180,12 +180,12 @@
           perTask[t].done++;
         }
       }
-      percents[d] = totalWeight > 0 ? roundHalfUp(doneWeight / totalWeight * 100) : 0;
+      percents[d] = totalWeight > 0 ? percentOf(doneWeight, totalWeight) : 0;
     }
     return { percents: percents, perTask: perTask };
   }
 
-  function ratio(part, whole) { return whole > 0 ? roundHalfUp(part / whole * 100) : 0; }
+  function ratio(part, whole) { return whole > 0 ? percentOf(part, whole) : 0; }
   function mean(values) {
     if (!values.length) return 0;
     var sum = 0;
