@@ -106,7 +106,7 @@ describe('the model', () => {
     show(WEEK, 7);
     assert.deepEqual(kpis(), [
       ['Сегодня', '75%', 'текущий день'], ['Среднее', '79%', '7 дней'], ['Выполнение задач', '75%', '9 из 12'],
-      ['Сильные дни', '3', '50% периода'], ['Серия', '0', 'рекорд: 2'], ['Изменение', '-21 п.п.', 'к прошлому периоду']
+      ['Сильные дни', '3', '50% периода'], ['Сильных дней подряд', '0', 'рекорд: 2'], ['Изменение', '-21 п.п.', 'к прошлому периоду']
     ]);
     assert.ok(page.$('.analytics-kpi-v140:last-child .analytics-kpi-value-v140').classList.contains('falling'));
     assert.equal(text('[data-analytics-card="trend"] .analytics-card-side-v140'), '79%');
@@ -251,6 +251,50 @@ describe('pager', () => {
     w.state.habits.push(plain(task('z')));
     w.render();
     assert.equal(text('.analytics-pager-v140 span'), '1 / 2');
+  });
+});
+
+describe('figures that agree with the rest of the app', () => {
+  // Weights of 1–5 that add up to `sum`.
+  const weightsFor = (sum) => Array.from({ length: Math.ceil(sum / 5) }, (_, i) => Math.min(5, sum - i * 5));
+
+  test('a day at exactly 57.5 % shows 58 % here as on Today', () => {
+    const done = weightsFor(23).map((weight, i) => task('d' + i, { weight }));
+    const open = weightsFor(17).map((weight, i) => task('o' + i, { weight }));
+    show({ settings: { startDate: '2024-06-15', groupOrder: [] }, habits: [...done, ...open].map((t) => ({ ...t, startDate: '2024-06-15' })),
+      checks: ticks(['2024-06-15'], done.map((t) => t.id)) }, 7);
+    assert.equal(page.window.dayProgress('2024-06-15').percent, 58);
+    assert.deepEqual(kpis().slice(0, 2).map((k) => k[1]), ['58%', '58%']);
+    assert.equal(model(7).groups[0].percent, 58, 'the group of 23 of 40 weight');
+  });
+
+  test('a task done on 23 of 40 days: 58 % in its row, the completion and the strong-day share', () => {
+    const days = daysBetween('2024-05-07', '2024-06-15');
+    show({ settings: { startDate: '2024-05-07', groupOrder: [] }, habits: [task('a', { startDate: '2024-05-07' })], checks: ticks(days.slice(0, 23), ['a']) }, 90);
+    assert.equal(page.window.habitPercentForDates('a', days), 58);
+    const m = model(90);
+    assert.deepEqual([m.tasks[0].percent, m.completionPercent, m.strongShare], [58, 58, 58]);
+    assert.deepEqual(kpis().slice(2, 4).map((k) => k[2]), ['23 из 40', '58% периода']);
+  });
+
+  test('days before any task existed are no data: not averaged in as 0 %, no change against them', () => {
+    show({ settings: { startDate: '2024-05-01', groupOrder: [] },
+      habits: [task('a', { startDate: '2024-06-12' }), task('b', { startDate: '2024-06-12' })],
+      checks: ticks(['2024-06-12', '2024-06-13', '2024-06-14'], ['a', 'b']) }, 7);
+    const m = model(7);
+    assert.equal(m.dates.length, 7);
+    assert.deepEqual([m.average, m.delta], [75, null]);
+    assert.deepEqual(kpis()[1].slice(0, 2), ['Среднее', '75%']);
+    assert.deepEqual(kpis()[5].slice(0, 2), ['Изменение', '—']);
+    assert.equal(text('[data-analytics-card="trend"] .analytics-card-side-v140'), '75%');
+    assert.deepEqual(page.$$('.analytics-task-row-v140 .analytics-change-v140').map((el) => el.textContent), ['—', '—']);
+    // Weekdays count only the days that carried weight: Sunday to Tuesday had none.
+    assert.deepEqual(m.weekdays.map((r) => [r.name, r.percent, r.count]),
+      [['Вс', 0, 0], ['Пн', 0, 0], ['Вт', 0, 0], ['Ср', 100, 1], ['Чт', 100, 1], ['Пт', 100, 1], ['Сб', 0, 1]]);
+    // With data on both sides the change is measured again.
+    show({ settings: { startDate: '2024-05-01', groupOrder: [] }, habits: [task('a', { startDate: '2024-06-07' })],
+      checks: ticks(['2024-06-07', '2024-06-08', '2024-06-13'], ['a']) }, 7);
+    assert.deepEqual([model(7).average, model(7).previousAverage, model(7).delta], [14, 100, -86]);
   });
 });
 

@@ -238,6 +238,10 @@ describe('whole-day switch', () => {
 });
 
 describe('halves round up in every rounded percentage', () => {
+  test('a counter goal in kopecks: 1.15 of 2 is 57.5 % → 58 %', async () => {
+    const w = load({});
+    assert.equal(w.goalProgress({ id: 'g', title: 'Подушка', kind: 'counter', progress: 1.15, target: 2 }).percent, 58);
+  });
   // Pairs whose exact percentage ends in .5 but whose `done / total * 100` falls just below it.
   const cases = [[23, 40, 58], [57, 200, 29], [29, 200, 15], [5, 8, 63]];
   // Weights of 1–5 that add up to `sum`.
@@ -262,6 +266,8 @@ describe('halves round up in every rounded percentage', () => {
       const steps = Array.from({ length: total }, (_, i) => ({ id: 's' + i, title: 'Этап ' + i, done: i < done }));
       assert.equal(w.goalProgress({ id: 'g', title: 'Цель', kind: 'milestones', milestones: steps }).percent, expected, 'goal steps');
       assert.equal(w.goalProgress({ id: 'g', title: 'Цель', kind: 'counter', progress: done, target: total }).percent, expected, 'goal counter');
+      // The same share in hundredths, as a counter of money would hold it.
+
     });
   }
 });

@@ -13,8 +13,9 @@
    KPIs, the trend, the weekdays, the donut and the streaks) and each task's available and done
    days (for the task table, the completion figure and the groups), so no card recounts a day.
    Tasks switched off for good (`active` false) are left out: their ticks are removed on load, so
-   their days could only read as misses. Changes against a previous stretch that holds no day are
-   shown as "—" rather than as the whole percent.
+   their days could only read as misses. A day on which no task counted is no data: it is not
+   averaged in as 0 %, and a change against a stretch without such data is shown as "—" rather
+   than as the whole percent.
 
    Used by: the shell's `render()` through `window.renderAnalytics`. Installed once (flag
    `__qvAnalyticsDashboardV140`); when the analytics view is already open on load it renders at
@@ -153,6 +154,8 @@
   function tallyDates(ctx, schedules, weights, dates) {
     var perTask = schedules.map(function () { return { available: 0, done: 0 }; });
     var percents = new Array(dates.length);
+    // Whether any task counted on the day: a day without counted weight is no data, not 0 %.
+    var weighted = new Array(dates.length);
     var tasksById = new Map();
     schedules.forEach(function (schedule, t) {
       if (!tasksById.has(schedule.id)) tasksById.set(schedule.id, []);
@@ -181,11 +184,14 @@
         }
       }
       percents[d] = totalWeight > 0 ? percentOf(doneWeight, totalWeight) : 0;
+      weighted[d] = totalWeight > 0;
     }
-    return { percents: percents, perTask: perTask };
+    return { percents: percents, weighted: weighted, perTask: perTask };
   }
 
   function ratio(part, whole) { return whole > 0 ? percentOf(part, whole) : 0; }
+  // The percents of the days that carried weight.
+  function dataValues(tally) { return tally.percents.filter(function (v, i) { return tally.weighted[i]; }); }
   function mean(values) {
     if (!values.length) return 0;
     var sum = 0;
@@ -230,9 +236,10 @@
     }).sort(function (a, b) { return a.percent - b.percent; });
   }
 
-  function weekdayRows(dates, values) {
+  function weekdayRows(dates, values, weighted) {
     var sums = [0, 0, 0, 0, 0, 0, 0], counts = [0, 0, 0, 0, 0, 0, 0];
     for (var i = 0; i < dates.length; i++) {
+      if (!weighted[i]) continue;
       var weekday = parseDate(dates[i]).getDay();
       sums[weekday] += values[i];
       counts[weekday]++;
@@ -287,8 +294,9 @@
     var completions = 0, opportunities = 0;
     rows.forEach(function (row) { completions += row.completed; opportunities += row.total; });
     var groups = categoryStats(tasks, weights, current).sort(function (a, b) { return b.percent - a.percent; });
-    var average = mean(values);
-    var previousAverage = mean(previous.percents);
+    var currentData = dataValues(current), previousData = dataValues(previous);
+    var average = mean(currentData);
+    var previousAverage = mean(previousData);
     var streak = currentStreak(ctx, known);
     var today = ctx.today;
     var strongDays = values.filter(function (v) { return v >= STRONG_PERCENT; }).length;
@@ -299,13 +307,14 @@
       previousDates: before,
       tasks: rows,
       groups: groups,
-      weekdays: weekdayRows(dates, values),
+      weekdays: weekdayRows(dates, values, current.weighted),
       levels: qualityLevels(values),
       // The record covers the run going on now even when it began before the period.
       streaks: { current: streak, longest: Math.max(longestRun(values), streak) },
       average: average,
       previousAverage: previousAverage,
-      delta: hasPrevious ? average - previousAverage : null,
+      // A stretch whose days carried no weight has no average to compare.
+      delta: currentData.length && previousData.length ? average - previousAverage : null,
       strongDays: strongDays,
       strongShare: ratio(strongDays, dates.length),
       completions: completions,
@@ -352,7 +361,8 @@
       kpiHtml('Среднее', '--qv-accent', percentValue(m.average), allTime ? 'всё время' : countText(m.period, 'day')) +
       kpiHtml('Выполнение задач', '--qv-success', percentValue(m.completionPercent), m.completions + ' из ' + m.opportunities) +
       kpiHtml('Сильные дни', '--qv-warning', '<b class="analytics-kpi-value-v140">' + m.strongDays + '</b>', m.strongShare + '% периода') +
-      kpiHtml('Серия', '--qv-info', '<b class="analytics-kpi-value-v140">' + m.streaks.current + '</b>', 'рекорд: ' + m.streaks.longest) +
+      // Not "Серия": the sidebar's streak counts days at 75 % and more, this one days at 80 % and more.
+      kpiHtml('Сильных дней подряд', '--qv-info', '<b class="analytics-kpi-value-v140">' + m.streaks.current + '</b>', 'рекорд: ' + m.streaks.longest) +
       kpiHtml('Изменение', '--qv-danger', change, 'к прошлому периоду') +
       '</div>';
   }
