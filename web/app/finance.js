@@ -438,11 +438,14 @@ function filterOperations(items, query, type) {
   });
 }
 
+// While amounts are hidden, a figure takes keyboard focus so that focus can reveal it as hover does.
+function revealFocusAttr() { return financePreferencesV127().hideMoney ? ' tabindex="0"' : ''; }
 function financeKpisHtml(totals, period) {
   var positive = totals.balance >= 0n;
   var card = function (kind, caption, value, note) {
     return '<article class="card finance-kpi-v127 ' + kind + '"><span>' + escapeHtml(caption) + '</span>' +
-      '<b class="finance-kpi-value-v127">' + escapeHtml(value) + '</b><small>' + escapeHtml(note) + '</small></article>';
+      '<b class="finance-kpi-value-v127" style="--finance-chars:' + Math.max(10, value.length) + '"' + revealFocusAttr() + '>' + escapeHtml(value) + '</b>' +
+      '<small>' + escapeHtml(note) + '</small></article>';
   };
   return '<section class="finance-kpis-v127">' +
     card('income', 'Доходы · ' + financePeriodCaption(period), '+' + moneyText(totals.income), completedOperationsText(totals.count)) +
@@ -467,7 +470,7 @@ function categoriesPanelHtml(items) {
   var groups = financeCategoriesV127(items);
   var rows = groups.map(function (g) {
     return '<div class="finance-cat-v127"><div class="finance-cat-line-v127"><b>' + categoryHtml(g.name) + '</b>' +
-      '<span class="finance-cat-figures-v127"><small>' + g.share + '% расходов</small> <b>' + escapeHtml(moneyText(g.minor)) + '</b></span></div>' +
+      '<span class="finance-cat-figures-v127"' + revealFocusAttr() + '><small>' + g.share + '% расходов</small> <b>' + escapeHtml(moneyText(g.minor)) + '</b></span></div>' +
       '<div class="progress-line"><i style="width:' + g.share + '%"></i></div></div>';
   }).join('');
   return '<section class="card finance-panel-v127">' + financeHeadHtml('Структура расходов', 'Категории') +

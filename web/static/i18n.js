@@ -419,7 +419,7 @@
     ['Пока нет данных за выбранный период.', 'No data for the selected period yet.'],
     ['Здесь появятся доходы и расходы.', 'Income and expenses will appear here.'], ['Ближайшие операции', 'Upcoming transactions'],
     ['Ожидается', 'Expected'], ['Ожидается:', 'Expected:'], ['Запланировано', 'Planned'], ['Запланировано:', 'Planned:'],
-    ['Открыть план', 'Open plan'], ['Новый расход', 'New expense'], ['Новый доход', 'New income'], ['Сумма, ₽', 'Amount'],
+    ['Открыть план', 'Open plan'], ['Новый расход', 'New expense'], ['Новый доход', 'New income'],
     ['Категория', 'Category'], ['Дата', 'Date'], ['Состояние', 'Status'], ['Комментарий', 'Comment'],
     ['Получено / оплачено', 'Received / paid'], ['Например: оплата проекта', 'For example: project payment'],
     ['Необязательно', 'Optional'], ['Покупки', 'Shopping'], ['Работа', 'Work'], ['Еда', 'Food'], ['Транспорт', 'Transport'],
@@ -849,8 +849,23 @@
     [/^Лимит исчерпан\. Повторите через (\d+) ч\.$/, 'Limit reached. Try again in $1 h.']
   ];
 
+  // Finance and analytics: the KPI captions of every period, money on both sides of "из"
+  // (formatted amounts, not bare digits), the overspend of a budget, the analytics streak.
+  var FINANCE_ANALYTICS_ENTRIES = [
+    ['Доходы · Эта неделя', 'Income · This week'], ['Доходы · Этот месяц', 'Income · This month'],
+    ['Доходы · Этот год', 'Income · This year'], ['Доходы · Всё время', 'Income · All time'],
+    ['Сильных дней подряд', 'Strong days in a row']
+  ];
+  var FINANCE_MONEY = '[+\u2212-]?\\d[\\d.,\u00a0\u202f ]* [^\\s\\d]+';
+  var FINANCE_ANALYTICS_PATTERNS = [
+    [new RegExp('^(' + FINANCE_MONEY + ') из (' + FINANCE_MONEY + ')$'), '$1 of $2'],
+    [new RegExp('^перерасход (' + FINANCE_MONEY + ')$'), 'over by $1']
+  ];
+
   addEntries(FIXED_ENTRIES);
   addPatterns(FIXED_PATTERNS);
+  addEntries(FINANCE_ANALYTICS_ENTRIES);
+  addPatterns(FINANCE_ANALYTICS_PATTERNS);
   addEntries(CORE_ENTRIES);
   addPatterns(CORE_PATTERNS);
 
