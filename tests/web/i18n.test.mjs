@@ -61,7 +61,7 @@ describe('translating one text', () => {
     const t = page.window.quorvelI18n.translateText;
     const cases = [
       ['Сила дня', 'Day score'],
-      ['  Сумма, ₽ ', '  Amount '],
+      ['  Сумма, ₽ ', '  Amount, ₽ '],
       ['⚙️ Настройки', '⚙️ Settings'],
       ['📌 Закрепить', '📌 Pin'],
       ['Доходы · Этот месяц', 'Income · This month'],
