@@ -122,3 +122,50 @@ test('the analytics view end to end', async () => {
   }
   assert.deepEqual(errors, []);
 });
+
+test('a year and all time: a dated axis, weekly or monthly points, the exact figure for the keyboard', async () => {
+  const page = app.page;
+  await page.setViewportSize({ width: 1280, height: 900 });
+  // Three years of one task ticked on two days of three; drawn, not saved.
+  await page.evaluate(() => {
+    const start = addDays(todayKey(), -3 * 365);
+    state.settings.startDate = start;
+    state.habits = [{ id: 'habit_long', title: 'Зарядка', category: 'Утро', weight: 2, color: 'forest', startDate: start, createdAt: new Date().toISOString(), active: true }];
+    state.checks = {};
+    for (let d = 0; d <= 3 * 365; d++) if (d % 3) state.checks[addDays(start, d)] = { habit_long: true };
+    view = 'analytics';
+    render();
+  });
+  for (const [period, what] of [['365', 'year'], ['0', 'all-time']]) {
+    await page.click(`[data-analytics-period="${period}"]`);
+    const markers = await page.$$eval('.analytics-marker-v140', (els) => els.map((el) => el.getAttribute('aria-label')));
+    assert.ok(markers.length >= 36 && markers.length <= 54, `${what}: ${markers.length} points`);
+    assert.ok(markers.every((label) => /^\d{4}-\d\d-\d\d – \d{4}-\d\d-\d\d: \d+%$/.test(label)), what);
+    for (const size of [{ width: 1280, height: 900 }, { width: 390, height: 844 }]) {
+      await page.setViewportSize(size);
+      await page.waitForTimeout(300);
+      // Visible axis labels never overlap and stay inside the card.
+      const boxes = await page.$$eval('.analytics-xaxis-v140 span', (els) => els.filter((el) => el.getClientRects().length).map((el) => {
+        const r = el.getBoundingClientRect();
+        return [r.left, r.right];
+      }));
+      assert.ok(boxes.length >= 3, `${what} ${size.width}: ${boxes.length} labels`);
+      for (let i = 1; i < boxes.length; i++) assert.ok(boxes[i][0] > boxes[i - 1][1], `${what} ${size.width}: labels ${i - 1} and ${i} overlap: ${JSON.stringify(boxes)} ${await page.$eval('.analytics-xaxis-v140', (el) => el.innerHTML)}`);
+      const card = await page.$eval('[data-analytics-card="trend"]', (el) => el.getBoundingClientRect().right);
+      assert.ok(boxes.at(-1)[1] <= card, `${what} ${size.width}: the last label stays in the card`);
+      await page.$eval('[data-analytics-card="trend"]', (el) => el.scrollIntoView());
+      await page.screenshot({ path: path.join(shots, `analytics-trend-${what}-${size.width}.png`) });
+    }
+    await page.setViewportSize({ width: 1280, height: 900 });
+  }
+  // Keyboard focus shows the point's exact figure.
+  await page.evaluate(() => document.querySelectorAll('.analytics-marker-v140')[4].focus());
+  await page.keyboard.press('Tab');
+  const tip = await page.evaluate(() => {
+    const el = document.activeElement;
+    return [el === document.querySelectorAll('.analytics-marker-v140')[5], el.getAttribute('aria-label'), getComputedStyle(el, '::after').content];
+  });
+  assert.deepEqual(tip, [true, tip[1], JSON.stringify(tip[1])]);
+  await page.screenshot({ path: path.join(shots, 'analytics-trend-focus-1280.png') });
+  assert.deepEqual(await seriousAxeFindings(page, { include: '#view' }), [], 'axe with the dated axis');
+});

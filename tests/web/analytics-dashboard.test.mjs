@@ -367,6 +367,42 @@ describe('trend chart', () => {
   });
 });
 
+describe('trend chart over a year and all time', () => {
+  const points = () => page.$$('.analytics-marker-v140').map((m) => m.getAttribute('aria-label'));
+  const axis = () => page.$$('.analytics-xaxis-v140 span').map((s) => s.textContent);
+
+  test('365 days: weekly averages of the days with data, every point marked, months on the axis', () => {
+    // The task starts on Monday 2024-01-01: the weeks before it carry no point at all.
+    // Ticked on Mondays, Wednesdays and Fridays: 3 of 7 days, 43 % a week; the current week runs Monday to Saturday.
+    const days = daysBetween('2024-01-01', '2024-06-15');
+    const ticked = days.filter((d) => [1, 3, 5].includes(new Date(d + 'T12:00:00').getDay()));
+    show({ settings: { startDate: '2023-06-17', groupOrder: [] }, habits: [task('a', { startDate: '2024-01-01' })], checks: ticks(ticked, ['a']) }, 365);
+    const shown = points();
+    assert.equal(shown.length, 24);
+    assert.equal(shown[0], '2024-01-01 – 2024-01-07: 43%');
+    assert.equal(shown.at(-1), '2024-06-10 – 2024-06-15: 50%');
+    assert.ok(page.$$('.analytics-marker-v140').every((m) => m.tabIndex === 0 && m.title === m.getAttribute('aria-label')));
+    assert.deepEqual(axis(), ['июль 2023', 'авг.', 'сент.', 'окт.', 'нояб.', 'дек.', 'янв. 2024', 'февр.', 'март', 'апр.', 'май', 'июнь']);
+    assert.equal(text('.analytics-chart-note-v140'), 'Точки — средний процент за неделю');
+  });
+
+  test('all time: monthly averages, quarters up to three years and years beyond', () => {
+    const cases = [
+      ['2023-01-01', 18, ['1 кв. 2023', '2 кв. 2023', '3 кв. 2023', '4 кв. 2023', '1 кв. 2024', '2 кв. 2024']],
+      ['2020-01-01', 54, ['2020', '2021', '2022', '2023', '2024']]
+    ];
+    for (const [start, months, labels] of cases) {
+      show({ settings: { startDate: start, groupOrder: [] }, habits: [task('a', { startDate: start })], checks: ticks(daysBetween(start, '2024-06-15').filter((d) => d.endsWith('-01') || d.endsWith('-02')), ['a']) }, 0);
+      const shown = points();
+      assert.equal(shown.length, months, start);
+      assert.equal(shown[0], start + ' – ' + start.slice(0, 8) + '31: 6%');
+      assert.equal(shown.at(-1), '2024-06-01 – 2024-06-15: 13%');
+      assert.deepEqual(axis(), labels);
+      assert.equal(text('.analytics-chart-note-v140'), 'Точки — средний процент за месяц');
+    }
+  });
+});
+
 test('the donut lays the levels end to end and greys the rounding remainder', () => {
   // Three days: 100, 67, 0 → 33 % + 33 % + 33 % = 99 %, 1 % grey.
   show({ habits: [task('a'), task('b'), task('c')], settings: { startDate: '2024-06-13', groupOrder: [] },

@@ -45,6 +45,10 @@
   var CHART_WIDTH = 1000;
   var CHART_HEIGHT = 220;
   var CHART_MARKERS = 30;
+  // Longer stretches are drawn as weekly, and beyond about a year as monthly, averages, so that
+  // every point carries a readable marker and the axis can name months, quarters or years.
+  var DAILY_POINTS_MAX = 120;
+  var WEEKLY_POINTS_MAX = 400;
 
   /* ---------------------------------------------------------------- stored preferences */
 
@@ -304,6 +308,7 @@
       period: period,
       dates: dates,
       values: values,
+      weighted: current.weighted,
       previousDates: before,
       tasks: rows,
       groups: groups,
@@ -377,32 +382,107 @@
   function chartPoint(value, i, n) {
     return { x: (i / (n - 1) * CHART_WIDTH).toFixed(1), y: (CHART_HEIGHT - value / 100 * CHART_HEIGHT).toFixed(1) };
   }
-  function trendHtml(m) {
-    var n = m.values.length;
-    if (n < 2) return '<div class="empty mini-empty">Для графика нужно минимум два дня</div>';
-    var points = m.values.map(function (v, i) { return chartPoint(v, i, n); });
+  function mondayOf(day) { return addDays(day, -((parseDate(day).getDay() + 6) % 7)); }
+  // Weekly or monthly stretches of the selected dates, each with the average of its days that
+  // carried weight (null when none did).
+  function trendBuckets(m, unit) {
+    var buckets = [];
+    m.dates.forEach(function (day, i) {
+      var key = unit === 'week' ? mondayOf(day) : day.slice(0, 7);
+      var last = buckets[buckets.length - 1];
+      if (!last || last.key !== key) buckets.push(last = { key: key, from: day, to: day, sum: 0, count: 0 });
+      last.to = day;
+      if (m.weighted[i]) { last.sum += m.values[i]; last.count++; }
+    });
+    return buckets.map(function (b) { return { key: b.key, from: b.from, to: b.to, value: b.count ? roundHalfUp(b.sum / b.count) : null }; });
+  }
+  var monthNames = {};
+  function monthName(monthIndex) {
+    var language = displayLanguage();
+    if (!monthNames[language]) {
+      var format = new Intl.DateTimeFormat(language === 'en' ? 'en-US' : 'ru-RU', { month: 'short' });
+      monthNames[language] = Array.from({ length: 12 }, function (x, i) { return format.format(new Date(2024, i, 15)); });
+    }
+    return monthNames[language][monthIndex];
+  }
+  // Date-axis labels: months for weekly points; quarters, or years over three years, for monthly.
+  // A label too close to the next one (the stretch's first, partial month) gives way to it.
+  function axisLabels(buckets, unit) {
+    var byQuarter = unit === 'month' && buckets.length <= 36;
+    var marks = [];
+    buckets.forEach(function (b, i) {
+      var year = b.from.slice(0, 4), month = Number(b.from.slice(5, 7)) - 1;
+      var mark = unit === 'week' ? b.from.slice(0, 7) : byQuarter ? year + '-' + Math.floor(month / 3) : year;
+      if (!marks.length || marks[marks.length - 1].mark !== mark) marks.push({ index: i, year: year, month: month, mark: mark });
+    });
+    var minGap = Math.max(2, Math.ceil(buckets.length / 16));
+    marks = marks.filter(function (m, i) { return i === marks.length - 1 || marks[i + 1].index - m.index >= minGap; });
+    return marks.map(function (m, i) {
+      var quarter = Math.floor(m.month / 3) + 1;
+      var text = unit === 'week' ? monthName(m.month) + (m.month === 0 || i === 0 ? ' ' + m.year : '')
+        : byQuarter ? (displayLanguage() === 'en' ? 'Q' + quarter + ' ' + m.year : quarter + ' кв. ' + m.year)
+        : m.year;
+      return { index: m.index, text: text };
+    });
+  }
+  function markerHtml(point, tip, value) {
+    return '<span class="analytics-marker-v140" tabindex="0" role="img" title="' + tip + '" aria-label="' + tip + '" data-tip="' + tip + '"' +
+      ' style="left:' + (point.x / 10) + '%;--analytics-y:' + (point.y / CHART_HEIGHT).toFixed(5) + ';--analytics-marker:' + percentColorHex(value) + '"></span>';
+  }
+  function chartHtml(points, markers, xAxis, note) {
     var line = points.map(function (p, i) { return (i ? 'L' : 'M') + p.x + ' ' + p.y; }).join(' ');
     var area = 'M' + points[0].x + ' ' + CHART_HEIGHT + ' ' + points.map(function (p) { return 'L' + p.x + ' ' + p.y; }).join(' ') +
-      ' L' + points[n - 1].x + ' ' + CHART_HEIGHT + ' Z';
+      ' L' + points[points.length - 1].x + ' ' + CHART_HEIGHT + ' Z';
     var grid = '';
     for (var g = 0; g < 5; g++) {
       var y = g * CHART_HEIGHT / 4;
       grid += '<line x1="0" y1="' + y + '" x2="' + CHART_WIDTH + '" y2="' + y + '"></line>';
     }
+    return '<div class="analytics-chart-v140' + (xAxis ? ' analytics-chart-dated-v140' : '') + '">' +
+      '<div class="analytics-axis-v140" aria-hidden="true"><span>100%</span><span>75%</span><span>50%</span><span>25%</span><span>0%</span></div>' +
+      '<div class="analytics-plot-v140"><svg viewBox="0 0 ' + CHART_WIDTH + ' ' + CHART_HEIGHT + '" preserveAspectRatio="none" role="img" aria-label="Динамика процентов">' +
+      '<g class="analytics-grid-v140">' + grid + '</g><path class="analytics-area-v140" d="' + area + '"></path>' +
+      '<path class="analytics-line-v140" d="' + line + '"></path></svg>' + markers + '</div>' + (xAxis || '') + '</div>' +
+      (note ? '<p class="analytics-chart-note-v140 muted">' + note + '</p>' : '');
+  }
+  function dailyTrendHtml(m) {
+    var n = m.values.length;
+    var points = m.values.map(function (v, i) { return chartPoint(v, i, n); });
     var every = n <= 31 ? 1 : Math.ceil(n / CHART_MARKERS);
     var markers = '';
     for (var i = 0; i < n; i++) {
       if (i % every !== 0 && i !== n - 1) continue;
-      var p = points[i];
-      var tip = m.dates[i] + ': ' + m.values[i] + '%';
-      markers += '<span class="analytics-marker-v140" tabindex="0" role="img" title="' + tip + '" aria-label="' + tip + '"' +
-        ' style="left:' + (p.x / 10) + '%;--analytics-y:' + (p.y / CHART_HEIGHT).toFixed(5) + ';--analytics-marker:' + percentColorHex(m.values[i]) + '"></span>';
+      markers += markerHtml(points[i], m.dates[i] + ': ' + m.values[i] + '%', m.values[i]);
     }
-    return '<div class="analytics-chart-v140">' +
-      '<div class="analytics-axis-v140" aria-hidden="true"><span>100%</span><span>75%</span><span>50%</span><span>25%</span><span>0%</span></div>' +
-      '<div class="analytics-plot-v140"><svg viewBox="0 0 ' + CHART_WIDTH + ' ' + CHART_HEIGHT + '" preserveAspectRatio="none" role="img" aria-label="Динамика процентов">' +
-      '<g class="analytics-grid-v140">' + grid + '</g><path class="analytics-area-v140" d="' + area + '"></path>' +
-      '<path class="analytics-line-v140" d="' + line + '"></path></svg>' + markers + '</div></div>';
+    return chartHtml(points, markers, '', '');
+  }
+  function groupedTrendHtml(m, unit) {
+    var buckets = trendBuckets(m, unit);
+    var count = buckets.length;
+    var points = [], markers = '';
+    buckets.forEach(function (b, i) {
+      if (b.value === null) return;
+      var point = chartPoint(b.value, i, Math.max(2, count));
+      points.push(point);
+      markers += markerHtml(point, b.from + ' – ' + b.to + ': ' + b.value + '%', b.value);
+    });
+    if (points.length < 2) return '<div class="empty mini-empty">Для графика нужно минимум два дня</div>';
+    var marks = axisLabels(buckets, unit);
+    var labels = marks.map(function (label) {
+      var at = label.index / Math.max(1, count - 1) * 100;
+      var edge = at === 0 ? ' class="start"' : at > 96 ? ' class="end"' : '';
+      return '<span' + edge + ' style="left:' + at.toFixed(2) + '%">' + escapeHtml(label.text) + '</span>';
+    }).join('');
+    var note = unit === 'week' ? 'Точки — средний процент за неделю' : 'Точки — средний процент за месяц';
+    // Many labels thin out on a narrow window (the style sheet keeps every third).
+    var dense = marks.length > 6 ? ' analytics-xaxis-dense-v140' : '';
+    return chartHtml(points, markers, '<div class="analytics-xaxis-v140' + dense + '" aria-hidden="true">' + labels + '</div>', note);
+  }
+  function trendHtml(m) {
+    var n = m.values.length;
+    if (n < 2) return '<div class="empty mini-empty">Для графика нужно минимум два дня</div>';
+    if (n <= DAILY_POINTS_MAX) return dailyTrendHtml(m);
+    return groupedTrendHtml(m, n <= WEEKLY_POINTS_MAX ? 'week' : 'month');
   }
 
   // Horizontal bars; `userText` marks names that are the user's own (group names).

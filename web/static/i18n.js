@@ -854,7 +854,9 @@
   var FINANCE_ANALYTICS_ENTRIES = [
     ['Доходы · Эта неделя', 'Income · This week'], ['Доходы · Этот месяц', 'Income · This month'],
     ['Доходы · Этот год', 'Income · This year'], ['Доходы · Всё время', 'Income · All time'],
-    ['Сильных дней подряд', 'Strong days in a row']
+    ['Сильных дней подряд', 'Strong days in a row'],
+    ['Точки — средний процент за неделю', 'Each point is the average of a week'],
+    ['Точки — средний процент за месяц', 'Each point is the average of a month']
   ];
   var FINANCE_MONEY = '[+\u2212-]?\\d[\\d.,\u00a0\u202f ]* [^\\s\\d]+';
   var FINANCE_ANALYTICS_PATTERNS = [
