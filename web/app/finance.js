@@ -148,6 +148,9 @@ function parseMoneyInput(text) {
 function amountMinor(value) {
   var n = Math.abs(Number(value));
   if (!isFinite(n) || n === 0) return 0n;
+  // Whole hundredths (every amount typed since the input rules) need no decimal text.
+  var scaled = Math.round(n * 100);
+  if (scaled <= Number.MAX_SAFE_INTEGER && Math.abs(n * 100 - scaled) < 1e-6) return BigInt(scaled);
   var m = /^(\d+)(?:\.(\d+))?(?:e([+-]\d+))?$/.exec(String(n));
   if (!m) return 0n;
   var digits = m[1] + (m[2] || '');
