@@ -1,7 +1,8 @@
 # Quorvel: build, run and test. Every target installs what it needs first (scripts/setup.sh).
 #   make run        build the Linux host and start the app
 #   make test       every test: host (Linux), host under Wine (Windows build), client, end to end
-#                   on Linux and, for the Windows build, under Wine
+#                   on Linux and, for the Windows build, under Wine. With CI set in the environment, a
+#                   test that finds a tool missing fails instead of skipping.
 #   make dist       the release archives in dist/
 SHELL := /bin/bash
 JOBS ?= 2
@@ -32,11 +33,13 @@ build-win:
 	@cmake --build $(BUILD_WIN) -j$(JOBS)
 
 run: build
+	@$(SETUP) run
 	./$(BUILD)/quorvel
 
 test: test-host test-win test-web test-e2e test-win-e2e
 
 test-host: build
+	@$(SETUP) host-tests
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-win: build-win

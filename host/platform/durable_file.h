@@ -26,6 +26,8 @@ enum class FolderSync {
 
 // Moves `from` over `to` in one step, so readers see either the old or the new file.
 // POSIX: rename(2), then (FolderSync::Now) fsync of the folder so the new name survives a power loss.
+// A failed flush fails the call although the move has happened ("moved, but the folder was not
+// flushed: %w"): `to` then holds the new file, which a power cut may still undo.
 // Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH whatever `sync`
 // says, retried for up to about a second while another process or a reader holds the target.
 [[nodiscard]] Status moveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -194,7 +194,7 @@ Status updateDailyBackup(const std::filesystem::path& folder, const ProtectedDoc
     std::lock_guard lock(folderLock());
     if (auto today = readProtectedDocument(path)) {
         const std::string reason = destructiveStateReason(today->document.summary(), incoming->document.summary());
-        if (!reason.empty()) return fail("daily backup protected: " + reason);
+        if (!reason.empty()) return fail(std::string(kDailyBackupProtected) + reason);
     } else if (existsButUnreadable(today)) {
         if (auto kept = keepUnreadableAside(path, today.error()); !kept) return kept;
     }

@@ -39,6 +39,9 @@ struct BackupInfo {
 
 inline constexpr int kDefaultMaximumBackups = 14;
 
+// The start of updateDailyBackup's refusal to replace today's copy destructively.
+inline constexpr std::string_view kDailyBackupProtected = "daily backup protected: ";
+
 // Refreshes today's automatic copy, unless replacing it would be destructive
 // ("daily backup protected: %s"); then prunes to the current maximum. A copy of today that
 // exists but cannot be read is kept aside first.

@@ -3,6 +3,7 @@
 #include "../server/handlers.h"
 #include "../text.h"
 #include "backup_store.h"
+#include "copy_health.h"
 #include "document_body.h"
 
 namespace quorvel {
@@ -32,6 +33,8 @@ void answerListing(Exchange& exchange, const LocalAPI& api) {
     health["backupCount"] = backups ? backups->size() : 0;
     health["pinnedCount"] = pinned;
     health["lastBackupAt"] = lastBackupAt;
+    // Present only while an automatic copy is failing.
+    if (auto failure = lastCopyFailure(api.DataDir)) health["copyFailure"] = copyFailureJSON(*failure);
 
     nlohmann::ordered_json answer = nlohmann::ordered_json::object();
     answer["backups"] = std::move(list);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "../app.h"
+#include "copy_health.h"
 #include "../feedback/utc_time.h"
 #include "../platform/data_protection.h"
 #include "../platform/durable_file.h"
@@ -175,6 +176,23 @@ bool keepMainAsCopy(const std::filesystem::path& path, const ProtectedDocument& 
     return true;
 }
 
+// The .bak copy of `main`, the readable main file: linked where the file system can, else written.
+// A .bak that exists but cannot be read is kept aside first.
+Status writeFallbackCopy(const std::filesystem::path& path, const ProtectedDocument& main,
+                         const Result<ProtectedDocument>& copy, FileMode mode) {
+    if (existsButUnreadable(copy)) {
+        if (auto kept = keepUnreadableAside(backupCopyOf(path), copy.error()); !kept) return kept;
+    }
+    if (main.body && keepMainAsCopy(path, main)) return {};
+    ProtectedDocument previous = main;
+    if (!previous.body) {
+        auto reprotected = protectDocument(previous.document);
+        if (!reprotected) return std::unexpected(reprotected.error());
+        previous = std::move(*reprotected);
+    }
+    return writeProtectedDocument(backupCopyOf(path), previous, mode, NameDurability::Deferred);
+}
+
 } // namespace
 
 bool existsButUnreadable(const Result<ProtectedDocument>& read) { return !read && !read.error().isNotFound(); }
@@ -309,16 +327,9 @@ Status writeStateDocument(const std::filesystem::path& path, const ProtectedDocu
     }
     // The copy is best effort: a failure here must not keep the new document from being written.
     // Without a readable main file the copy already holds the document it would receive.
+    // Its failure is recorded (copy_health.h), so the panel and the log say so.
     if (before.main && !before.main->document.bytes().empty()) {
-        const bool copyFree =
-            !existsButUnreadable(before.copy) || keepUnreadableAside(backupCopyOf(path), before.copy.error());
-        if (copyFree && (!before.main->body || !keepMainAsCopy(path, *before.main))) {
-            ProtectedDocument previous = *before.main;
-            if (!previous.body) {
-                if (auto reprotected = protectDocument(previous.document)) previous = std::move(*reprotected);
-            }
-            if (previous.body) (void)writeProtectedDocument(backupCopyOf(path), previous, mode, NameDurability::Deferred);
-        }
+        recordCopyOutcome(path.parent_path(), AutomaticCopy::Fallback, writeFallbackCopy(path, *before.main, before.copy, mode));
     }
     return writeProtectedDocument(path, document, mode);
 }

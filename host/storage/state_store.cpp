@@ -6,7 +6,9 @@
 #include <system_error>
 #include <thread>
 
+#include "../platform/durable_file.h"
 #include "backup_store.h"
+#include "copy_health.h"
 #include "preferences_store.h"
 #include "state_meta.h"
 
@@ -39,6 +41,14 @@ std::mutex& saveLock() {
     return mutex;
 }
 
+// A write can fail after its file was moved into place (the folder could not be flushed): the new
+// document is then the one served, though a power cut may still undo it, and the text says so.
+std::string failedWriteText(const std::filesystem::path& stateFile, const ProtectedDocument& written, const Error& error) {
+    const auto onDisk = platform::readWholeFile(stateFile);
+    if (!onDisk || *onDisk != *written.body) return error.message();
+    return "the new document is stored and served, but not yet safe from a power cut: " + error.message();
+}
+
 // Writes the protected document with its .bak copy and refreshes today's automatic backup.
 SaveResult writeDocument(const StateLocations& locations, const ValidJSON& incoming, const StateFiles& before) {
     auto protectedDocument = protectDocument(incoming);
@@ -46,7 +56,13 @@ SaveResult writeDocument(const StateLocations& locations, const ValidJSON& incom
     // The daily copy is a courtesy: its own refusal or failure never fails the save. It is written
     // while the state files are, so the flushes of the two folders overlap on the disk; the save
     // answers only once both are done.
-    const auto refreshDaily = [&] { (void)updateDailyBackup(locations.backupFolder, *protectedDocument); };
+    // A refusal to replace today's copy destructively is no failure to write it.
+    const auto refreshDaily = [&] {
+        auto refreshed = updateDailyBackup(locations.backupFolder, *protectedDocument);
+        if (refreshed || !refreshed.error().message().starts_with(kDailyBackupProtected)) {
+            recordCopyOutcome(locations.dataFolder, AutomaticCopy::Daily, refreshed);
+        }
+    };
     std::optional<std::jthread> daily;
     try {
         daily.emplace(refreshDaily);
@@ -59,7 +75,7 @@ SaveResult writeDocument(const StateLocations& locations, const ValidJSON& incom
     } else {
         refreshDaily();
     }
-    if (!written) return {SaveOutcome::WriteFailed, written.error().message()};
+    if (!written) return {SaveOutcome::WriteFailed, failedWriteText(stateFileIn(locations), *protectedDocument, written.error())};
     return {SaveOutcome::Saved, {}};
 }
 

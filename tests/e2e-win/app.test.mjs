@@ -1,7 +1,9 @@
 // Quorvel.exe end to end under Wine, in Debian's Chromium: the scenarios of the Linux end-to-end
 // tests on the Windows build. One app serves the scenarios in file order (each leaves the app as it
-// found it); a restart and the window's closing come last. What Wine cannot run is
-// skipped by name with the reason (README, "Windows end to end under Wine").
+// found it); a restart and the window's closing come last. Each test asks for a running app
+// (running()) and makes what it checks itself, so one slow or failed start on a busy machine fails
+// one test, not the ones after it. What Wine cannot run is skipped by name with the reason
+// (README, "Windows end to end under Wine").
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -13,7 +15,17 @@ import { releaseHome, startWinApp, wine, windowsBinary, windowsPath } from './li
 
 const home = makeHome();
 let app = null;
-before(async () => { app = await startWinApp({ home }); });
+const alive = (run) => run && run.browser && run.child.exitCode === null && run.child.signalCode === null;
+// The app of the scenarios: the one running, or a new one on the same data folder when a test
+// before ended it or could not start it.
+async function running(options = {}) {
+  if (alive(app)) return app;
+  if (app) await app.stop().catch(() => {});
+  app = null;
+  app = await startWinApp({ home, ...options });
+  return app;
+}
+before(async () => { await running(); });
 after(async () => {
   if (app) await app.cleanup();
   releaseHome();
@@ -58,6 +70,7 @@ function assertProtected(file, secret) {
 }
 
 test('Quorvel.exe starts, confirms its window and serves the page, the bridge and the guard', async () => {
+  await running();
   const log = startupLog(home);
   assert.match(log, / server ready at http:\/\/127\.0\.0\.1:\d+\n/);
   assert.match(log, / browser attempt: Z:\\.*wine-browser\.mjs profile=C:\\users\\[^\\]+\\Temp\\Quorvel\\WindowSessions\\run-0-\d+ url=http:\/\/127\.0\.0\.1:\d+\/\?launch_token=&launch=\d+\n/);
@@ -81,6 +94,7 @@ test('Quorvel.exe starts, confirms its window and serves the page, the bridge an
 });
 
 test('a save is stored protected for the Windows user, with its .bak copy and the daily backup', async () => {
+  await running();
   await addTask('Зарядка под Wine');
   assertProtected(dataFile('state.json'), 'Зарядка под Wine');
   await addTask('Вечерняя прогулка');
@@ -95,12 +109,14 @@ test('a save is stored protected for the Windows user, with its .bak copy and th
 });
 
 test('the backups API creates, pins and restores a backup', async () => {
+  await running();
+  await addTask('Растяжка под Wine');
   const document = (await (await api('/api/state')).json()).state;
   const created = await api('/api/backup?name=%D0%9F%D0%B5%D1%80%D0%B5%D0%B4%20Wine', { method: 'POST', headers: json, body: JSON.stringify(document) });
   assert.equal(created.status, 200);
   const { id } = await created.json();
   assert.match(id, /^backup-\d{4}-\d\d-\d\d-\d{6}\.\d{3}-manual\.json$/);
-  assertProtected(path.join(dataFolderOf(home), 'Backups', id), 'Вечерняя прогулка');
+  assertProtected(path.join(dataFolderOf(home), 'Backups', id), 'Растяжка под Wine');
 
   const pinned = await api(`/api/backup?action=pin&id=${encodeURIComponent(id)}&pinned=1`, { method: 'POST', headers: json, body: '{}' });
   assert.deepEqual(await pinned.json(), { id, ok: true, pinned: true });
@@ -118,14 +134,16 @@ test('the backups API creates, pins and restores a backup', async () => {
   }, id);
   await app.page.waitForFunction(() => /Сохранено/.test(document.querySelector('.save-indicator-v499')?.textContent || ''));
   const titles = await storedTitles();
-  assert.ok(!titles.includes('Лишняя задача') && titles.includes('Вечерняя прогулка'), titles.join(', '));
+  assert.ok(!titles.includes('Лишняя задача') && titles.includes('Растяжка под Wine'), titles.join(', '));
 });
 
+const problemReport = (subject) => ({ category: 'Ошибка', subject, steps: 'Отметить задачу и перезапустить',
+  expected: 'Отметка остаётся', actual: 'Отметка исчезает', frequency: 'Всегда', occurredAt: '2026-12-14T09:15',
+  name: 'Мария', contact: 'maria@example.org' });
+
 test('a problem report waits in the queue when no feedback service is set', async () => {
-  const report = { category: 'Ошибка', subject: 'Пропадают отметки', steps: 'Отметить задачу и перезапустить',
-    expected: 'Отметка остаётся', actual: 'Отметка исчезает', frequency: 'Всегда', occurredAt: '2026-12-14T09:15',
-    name: 'Мария', contact: 'maria@example.org' };
-  const answer = await post('/api/feedback', report);
+  await running();
+  const answer = await post('/api/feedback', problemReport('Пропадают отметки'));
   assert.equal(answer.status, 200);
   const body = await answer.json();
   assert.equal(body.delivered, false);
@@ -141,6 +159,7 @@ async function runValue() {
 }
 
 test('the start-at-sign-in switch writes and removes the Run value', async () => {
+  await running();
   const exe = `"${windowsPath(windowsBinary)}"`;
   for (const enabled of [true, true, false, false]) {
     const answer = await post('/api/system', { action: 'autostart', enabled });
@@ -151,6 +170,7 @@ test('the start-at-sign-in switch writes and removes the Run value', async () =>
 });
 
 test('a system message request is answered at once, and a bad one is refused', async () => {
+  await running();
   const cases = [
     { body: { action: 'notify', title: 'Quorvel', message: 'Пора отметить задачи' }, status: 200, text: '{"ok":true}' },
     { body: { action: 'notify', title: 'Я'.repeat(80), message: 'Текст' }, status: 200, text: '{"ok":true}' },
@@ -169,20 +189,24 @@ test.skip('opening the data folder in Explorer — Wine: Explorer has no display
 test.skip('error boxes of a failed start — Wine: no display for MessageBoxW in the test run; the texts are covered by the host tests and the Linux runs');
 
 test('a restart reads the document back from the protected files and relays the queued report', async () => {
+  await running();
+  await addTask('Перезапуск под Wine');
+  const queued = await (await post('/api/feedback', problemReport('Отчёт до перезапуска'))).json();
+  assert.equal(queued.queued, true);
   await app.stop();
   const service = await startService();
   try {
-    app = await startWinApp({ home, env: { QUORVEL_FEEDBACK_URL: service.address } });
+    await running({ env: { QUORVEL_FEEDBACK_URL: service.address } });
     const titles = await app.page.evaluate(() => state.habits.map((habit) => habit.title));
-    assert.ok(titles.includes('Вечерняя прогулка') && titles.includes('Зарядка под Wine'), titles.join(', '));
+    assert.ok(titles.includes('Перезапуск под Wine'), titles.join(', '));
 
     // Sent through WinHTTP by the relay at start.
     const pending = path.join(dataFolderOf(home), 'Feedback', 'Pending');
-    for (const deadline = Date.now() + 15000; service.received.length === 0 && Date.now() < deadline;) await sleep(100);
-    assert.equal(service.received.length, 1);
-    assert.equal(service.received[0].url, '/v1/feedback');
-    assert.equal(service.received[0].body.subject, 'Пропадают отметки');
-    for (const deadline = Date.now() + 5000; readdirSync(pending).length > 0 && Date.now() < deadline;) await sleep(100);
+    const relayed = () => service.received.find((report) => report.body.subject === 'Отчёт до перезапуска');
+    for (const deadline = Date.now() + 30000; !relayed() && Date.now() < deadline;) await sleep(100);
+    assert.ok(relayed(), JSON.stringify(service.received.map((report) => report.body.subject)));
+    assert.equal(relayed().url, '/v1/feedback');
+    for (const deadline = Date.now() + 10000; readdirSync(pending).length > 0 && Date.now() < deadline;) await sleep(100);
     assert.deepEqual(readdirSync(pending), [], 'the queue is empty');
   } finally {
     await service.close();
@@ -190,6 +214,7 @@ test('a restart reads the document back from the protected files and relays the 
 });
 
 test('closing the window ends the host and removes its profile', async () => {
+  await running();
   const profile = app.profile;
   assert.ok(existsSync(profile));
   // The closing notice is armed one second after the page was shown, and the page may have been

@@ -69,11 +69,67 @@ test('the build scripts name no package host or release of their own', () => {
   }
 });
 
-// The views draw icons with emoji; without a colour emoji font they show as empty boxes.
-test('setup installs the colour emoji font for make run and for the browser tests', () => {
-  const text = readFileSync(path.join(root, 'scripts', 'setup.sh'), 'utf8');
-  for (const group of ['build', 'browser']) {
-    const packages = new RegExp(`\\[${group}\\]="([^"]*)"`).exec(text)?.[1] ?? '';
-    assert.ok(packages.split(/\s+/).includes('fonts-noto-color-emoji'), `${group}: ${packages}`);
+// What each make target installs before it runs, asked of scripts/setup.sh --print on a machine
+// whose installed packages and programs on PATH the case sets (a stand-in dpkg-query answers).
+const setup = path.join(root, 'scripts', 'setup.sh');
+function groupsOf(target) {
+  const recipe = execFileSync('make', ['-n', '-s', target], { cwd: root, encoding: 'utf8' });
+  return [...recipe.matchAll(/scripts\/setup\.sh ([^\n;&|]*)/g)].flatMap((m) => m[1].trim().split(/\s+/));
+}
+function missingFor(groups, { installed = [], programs = [], env = {} } = {}) {
+  const bin = mkdtempSync(path.join(tmpdir(), 'quorvel-setup-'));
+  try {
+    writeFileSync(path.join(bin, 'dpkg-query'), [
+      '#!/bin/bash',
+      'for name in $QUORVEL_TEST_INSTALLED; do [[ "$name" == "${!#}" ]] && { printf "install ok installed"; exit 0; }; done',
+      'exit 1', ''].join('\n'), { mode: 0o755 });
+    for (const program of programs) writeFileSync(path.join(bin, program), '#!/bin/bash\n', { mode: 0o755 });
+    const printed = execFileSync('/bin/bash', [setup, '--print', ...groups], {
+      env: { PATH: bin, QUORVEL_TEST_INSTALLED: installed.join(' '), ...env }, encoding: 'utf8',
+    });
+    return printed.split('\n').filter(Boolean);
+  } finally {
+    rmSync(bin, { recursive: true, force: true });
+  }
+}
+
+test('make run installs Chromium only when no browser the host looks for is there, and a notifier', () => {
+  const groups = groupsOf('run');
+  assert.ok(groups.includes('build') && groups.includes('run'), groups.join(' '));
+  const elsewhere = mkdtempSync(path.join(tmpdir(), 'quorvel-browser-'));
+  const ownBrowser = path.join(elsewhere, 'vivaldi');
+  writeFileSync(ownBrowser, '#!/bin/bash\n', { mode: 0o755 });
+  const cases = [
+    { name: 'a fresh desktop with Firefox only', programs: ['firefox'], chromium: true },
+    { name: 'Google Chrome installed', programs: ['google-chrome'], chromium: false },
+    { name: 'Chromium under its Ubuntu name', programs: ['chromium-browser'], chromium: false },
+    { name: 'Microsoft Edge installed', programs: ['microsoft-edge'], chromium: false },
+    { name: 'QUORVEL_BROWSER names a browser elsewhere', env: { QUORVEL_BROWSER: ownBrowser }, chromium: false },
+    { name: 'QUORVEL_BROWSER names a file that is not there', env: { QUORVEL_BROWSER: path.join(elsewhere, 'gone') }, chromium: true },
+  ];
+  try {
+    for (const c of cases) {
+      const missing = missingFor(groups, c);
+      assert.equal(missing.includes('chromium'), c.chromium, `${c.name}: ${missing.join(' ')}`);
+      for (const wanted of ['libnotify-bin', 'fonts-noto-color-emoji', 'g++']) assert.ok(missing.includes(wanted), `${c.name}: ${wanted}`);
+    }
+  } finally {
+    rmSync(elsewhere, { recursive: true, force: true });
+  }
+  assert.deepEqual(missingFor(groups, { installed: missingFor(groups), programs: ['chromium'] }), [], 'nothing twice');
+});
+
+// The host tests start Xvfb and call xdg-user-dir; the browser tests need Chromium and the emoji
+// font (without it the views' icons are empty boxes).
+test('every test target installs the tools its tests start before it runs them', () => {
+  const needs = {
+    'test-host': ['xvfb', 'xauth', 'xdg-user-dirs', 'googletest'],
+    'test-e2e': ['chromium', 'xvfb', 'fonts-noto-color-emoji', 'nodejs'],
+    'test-win': ['wine', 'mingw-w64'],
+    'test-win-e2e': ['chromium', 'wine', 'zip', 'unzip', 'nodejs'],
+  };
+  for (const [target, packages] of Object.entries(needs)) {
+    const missing = missingFor(groupsOf(target), { programs: [] });
+    for (const name of packages) assert.ok(missing.includes(name), `${target} installs ${name}: ${missing.join(' ')}`);
   }
 });

@@ -352,7 +352,30 @@
     } else {
       cards.push(healthCard('unknown', '❔', 'Неизвестно', 'Последняя файловая копия'));
     }
-    return cards.join('');
+    return cards.join('') + copyFailureHtml();
+  }
+  /* An automatic copy the host could not write (its health block's `copyFailure`, present until a
+     copy is written again): the save itself stood, so this is a warning under the cards, not an
+     error. The host names the cause as "no-space", "no-access" or "other". */
+  var COPY_FAILURE_CAUSES = { 'no-space': 'нет места на диске', 'no-access': 'нет доступа к папке с данными' };
+  function copyFailureHtml() {
+    var failure = saves.health && saves.health.copyFailure;
+    if (!isPlainObject(failure)) return '';
+    var copy = failure.copy === 'fallback' ? 'Страховочная копия state.json.bak не записана' : 'Автоматическая копия за сегодня не записана';
+    var cause = Object.prototype.hasOwnProperty.call(COPY_FAILURE_CAUSES, failure.cause) ? COPY_FAILURE_CAUSES[failure.cause] : 'ошибка записи на диск';
+    return healthCard('warn save-copy-failure-v150', '⚠️', copy + ': ' + cause, 'Данные сохранены; копия будет записана при следующем сохранении');
+  }
+  if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
+    try {
+      window.quorvelI18n.extend({
+        entries: { 'Данные сохранены; копия будет записана при следующем сохранении': 'Your data is saved; the copy will be written at the next save' },
+        patterns: [[/^(Автоматическая копия за сегодня|Страховочная копия state\.json\.bak) не записана: (нет места на диске|нет доступа к папке с данными|ошибка записи на диск)$/,
+          function (m, copy, cause) {
+            return (copy.indexOf('state.json.bak') >= 0 ? 'The state.json.bak fallback copy was not written: ' : 'Today\'s automatic copy was not written: ') +
+              ({ 'нет места на диске': 'the disk is full', 'нет доступа к папке с данными': 'no access to the data folder' }[cause] || 'a disk write error');
+          }]]
+      });
+    } catch (error) { reportQuietly(error); }
   }
   function timelineHtml() {
     if (!saves.entries.length) return '<p class="empty mini-empty">Контрольных точек пока нет. Создайте первую перед важным изменением.</p>';

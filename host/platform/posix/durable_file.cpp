@@ -28,11 +28,14 @@ Status writeAll(int descriptor, std::string_view data, const std::filesystem::pa
     return {};
 }
 
-void syncFolder(const std::filesystem::path& folder) {
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    (void)::fsync(descriptor);
+Status syncFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path name = folder.empty() ? "." : folder;
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return std::unexpected(systemError("open folder", name, errno));
+    Status synced;
+    if (::fsync(descriptor) != 0 && !flushUnsupported(errno)) synced = std::unexpected(systemError("fsync", name, errno));
     ::close(descriptor);
+    return synced;
 }
 
 } // namespace
@@ -52,7 +55,9 @@ Status moveFileReplacing(const std::filesystem::path& from, const std::filesyste
                                      std::error_code(errno, std::generic_category())));
     }
     // The rename is atomic at once; the folder's fsync makes it durable across a power loss.
-    if (sync == FolderSync::Now) syncFolder(to.parent_path());
+    if (sync == FolderSync::Now) {
+        if (auto synced = syncFolder(to.parent_path()); !synced) return fail("moved, but the folder was not flushed: %w", synced.error());
+    }
     return {};
 }
 

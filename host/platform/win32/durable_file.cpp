@@ -9,17 +9,21 @@ namespace {
 
 using MoveFunction = decltype(&::MoveFileExW);
 
-// Win32 codes that mean "no such file or folder" become the portable not-found code, so callers
-// can test Error::isNotFound() on every platform.
+// Win32 codes that callers test become portable codes: not found (Error::isNotFound()), already
+// there, a full disk and a refused access (what the saves panel names when a copy fails).
 Error fileError(std::string_view what, const std::filesystem::path& path, DWORD code) {
     const std::string subject = std::string(what) + " " + win32::utf8(path.native());
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
-        return Error(subject, std::make_error_code(std::errc::no_such_file_or_directory));
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return Error(subject, std::make_error_code(std::errc::no_such_file_or_directory));
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return Error(subject, std::make_error_code(std::errc::file_exists));
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return Error(subject, std::make_error_code(std::errc::no_space_on_device));
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return Error(subject, std::make_error_code(std::errc::permission_denied));
+    default: return win32::systemError(subject, code);
     }
-    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) {
-        return Error(subject, std::make_error_code(std::errc::file_exists));
-    }
-    return win32::systemError(subject, code);
 }
 
 Status writeAll(HANDLE file, std::string_view data, const std::filesystem::path& path) {

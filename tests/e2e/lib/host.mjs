@@ -10,7 +10,8 @@
 //                for tests of the client in its real window. Returns { home, child, exited, baseURL,
 //                browser, page, profile, log(), stop(), cleanup() }.
 // Lower-level helpers: makeHome, dataFolderOf, runtimeFolderOf, windowSessionsOf, startupLog,
-// waitForLog, spawnHost, request, chromiumArguments, processesUsing, launchAddressOf.
+// waitForLog, spawnHost, request, chromiumArguments, processesUsing, launchAddressOf,
+// profileOfLastAttempt.
 import { spawn } from 'node:child_process';
 import http from 'node:http';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, mkdtempSync } from 'node:fs';
@@ -218,8 +219,9 @@ async function waitFor(what, probe, timeoutMs) {
 
 // Starts the host with Debian's Chromium and attaches to its window over CDP. `headless: false`
 // shows a real window (give `env.DISPLAY`). Waits for "UI window confirmed" and for the page.
-// On a busy two-core machine a cold Chromium can take most of the host's 20 s limit; the waits
-// here are generous so that only a real failure fails a test.
+// On a busy two-core machine a cold Chromium can take most of the host's 20 s limit, and its
+// debugging port may refuse a first connection; the waits here are generous (a minute to attach)
+// so that only a real failure fails a test.
 // A fresh data folder opens the first-run guide over the page. Tests of other views mark it done in
 // the page (it is saved with their next change) and take it away, so their clicks reach the view;
 // the guide's own tests ask for it with { firstRunGuide: true }. The guide looks for a document
@@ -241,7 +243,39 @@ async function passFirstRunGuide(page) {
   });
 }
 
-export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 40000, firstRunGuide = false, command } = {}) {
+// The profile folder of the newest browser attempt in the log: after "UI window confirmed" that is
+// the window's own, never one an earlier run left behind. The log names it as the host sees it
+// (under Wine in its Windows form), so its last element is looked up in windowSessionsOf(home).
+export function profileOfLastAttempt(home, log = startupLog(home)) {
+  const attempt = [...log.matchAll(/ browser attempt: .*? profile=(.+?) url=/g)].at(-1);
+  return attempt ? path.join(windowSessionsOf(home), attempt[1].split(/[\\/]/).at(-1)) : null;
+}
+
+// Attaches over CDP once the profile's DevToolsActivePort names a port that answers. Chromium
+// writes the file when it listens, but on a loaded machine (and under Wine) a first connection can
+// still be refused, so both the file and the connection are tried again until the deadline.
+async function attachToBrowser(chromium, profile, child, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  const portFile = path.join(profile, 'DevToolsActivePort');
+  let lastError = null;
+  for (;;) {
+    const port = existsSync(portFile) ? readFileSync(portFile, 'utf8').split('\n')[0].trim() : '';
+    if (port) {
+      try {
+        return await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: Math.max(5000, deadline - Date.now()) });
+      } catch (error) {
+        lastError = error;
+      }
+    }
+    if (child.exitCode !== null || child.signalCode !== null) throw new Error(`the host ended before its browser could be attached: ${lastError?.message ?? 'no debugging port'}`);
+    if (Date.now() > deadline) {
+      throw new Error(`the browser's debugging port did not answer within ${timeoutMs / 1000} s (${profile}): ${lastError?.message ?? 'no DevToolsActivePort file'}`);
+    }
+    await sleep(250);
+  }
+}
+
+export async function startApp({ home = makeHome(), env = {}, headless = true, timeoutMs = 40000, attachTimeoutMs = 60000, firstRunGuide = false, command } = {}) {
   const { chromium } = await import('playwright-core');
   const confirmedBefore = countOf(startupLog(home), 'UI window confirmed');
   const run = spawnHost({
@@ -262,12 +296,9 @@ export async function startApp({ home = makeHome(), env = {}, headless = true, t
   try {
     const log = await waitForLog(home, (text) => countOf(text, 'UI window confirmed') > confirmedBefore, timeoutMs, run.child);
     app.baseURL = lastBaseURL(log);
-    app.profile = await waitFor('the browser profile', () => profileFolders(home)[0], 10000);
-    const port = await waitFor('the debugging port', () => {
-      const file = path.join(app.profile, 'DevToolsActivePort');
-      return existsSync(file) ? readFileSync(file, 'utf8').split('\n')[0].trim() : null;
-    }, 20000);
-    app.browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: 30000 });
+    app.profile = profileOfLastAttempt(home, log);
+    if (!app.profile) throw new Error(`the startup log names no browser profile:\n${log}`);
+    app.browser = await attachToBrowser(chromium, app.profile, run.child, attachTimeoutMs);
     app.page = await waitFor('the page', () => app.browser.contexts().flatMap((c) => c.pages())
       .find((page) => page.url().startsWith(app.baseURL)), 30000);
     if (!firstRunGuide) await passFirstRunGuide(app.page);

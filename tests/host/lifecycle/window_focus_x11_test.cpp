@@ -1,5 +1,6 @@
 // Bringing the running window forward on X11: windows made by the test on an Xvfb display of its
-// own (skipped where Xvfb or libX11 is missing), found by title and checked for map state and focus.
+// own (skipped where Xvfb or libX11 is missing, and failed then when CI is set), found by title and
+// checked for map state and focus.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 
 #include "lifecycle/test_environment.h"
 #include "single_instance.h"
+#include "support/missing_tool.h"
 
 // Last: Xlib's macros (Status, None, Bool) would clash with the project's names.
 #include <X11/Xatom.h>
@@ -43,12 +45,12 @@ protected:
     enum class Name { NetWmName, WmNameUtf8 };
 
     void SetUp() override {
-        if (x_.library == nullptr) GTEST_SKIP() << "libX11 is not installed";
+        if (x_.library == nullptr) QUORVEL_MISSING_TOOL("libX11 is not installed");
         // The shell prints its pid, then becomes Xvfb, which prints the display number it chose.
         server_ = ::popen("exec 2>/dev/null; echo $$; exec Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24", "r");
         long pid = 0;
         int number = -1;
-        if (server_ == nullptr || std::fscanf(server_, "%ld %d", &pid, &number) != 2) GTEST_SKIP() << "Xvfb is not available";
+        if (server_ == nullptr || std::fscanf(server_, "%ld %d", &pid, &number) != 2) QUORVEL_MISSING_TOOL("Xvfb is not available");
         serverPid_ = pid;
         display_.emplace("DISPLAY", ":" + std::to_string(number));
         connection_ = x_.openDisplay(nullptr);

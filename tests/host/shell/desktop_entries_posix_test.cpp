@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "shell/scoped_environment.h"
+#include "support/missing_tool.h"
 #include "support/temp_folder.h"
 
 namespace quorvel {
@@ -58,7 +59,7 @@ TEST_F(LinuxDesktop, ShortcutsGoToTheMenuAndAnExistingDesktopOnly) {
 }
 
 TEST_F(LinuxDesktop, DesktopFolderFromTheUserDirsAndDataHomeFromTheEnvironment) {
-    if (!platform::findOnPath("xdg-user-dir")) GTEST_SKIP() << "xdg-user-dir is not installed";
+    if (!platform::findOnPath("xdg-user-dir")) QUORVEL_MISSING_TOOL("xdg-user-dir is not installed");
     writeFile(home_.path() / ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\n");
     std::filesystem::create_directories(home_.path() / "Рабочий стол");
     std::filesystem::create_directories(home_.path() / "Desktop");
