@@ -135,9 +135,13 @@
       var i18n = window.quorvelI18n;
       if (!i18n || typeof i18n.setLanguage !== 'function') return;
       var current = typeof i18n.getPreference === 'function' ? i18n.getPreference() : null;
-      if (handedLanguage !== null && current !== handedLanguage && ['system', 'ru', 'en'].indexOf(current) >= 0 && current !== prefs.language) {
+      var valid = ['system', 'ru', 'en'].indexOf(current) >= 0;
+      if (handedLanguage !== null && current !== handedLanguage && valid && current !== prefs.language) {
         prefs.language = current;
         savePreferences();
+      } else if (handedLanguage === null && !prefsText && valid) {
+        // No preferences read yet (a locked page gets none): the language the bridge set holds.
+        prefs.language = current;
       }
       handedLanguage = prefs.language;
       if (current !== prefs.language) i18n.setLanguage(prefs.language);
