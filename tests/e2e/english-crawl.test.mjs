@@ -139,7 +139,7 @@ function installFirstFrameRecorder(userWords) {
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const parent = node.parentElement;
       if (!parent || !cyrillic.test(node.data.replace(words, '')) || parent.closest('[translate="no"], textarea, script, style')) continue;
-      if (!parent.checkVisibility({ visibilityProperty: true, opacityProperty: false })) continue;
+      if (!parent.checkVisibility() || getComputedStyle(parent).visibility === 'hidden') continue;
       const text = node.data.trim();
       if (!seen.includes(text)) seen.push(text);
     }
@@ -203,7 +203,7 @@ const LAYERS = [
   { name: 'Finance, every period', show: () => { view = 'work'; render(); }, act: clickAll('#view [data-fin-period]') },
   { name: 'Finance operations', show: () => { view = 'work'; render(); document.querySelector('[data-fin-tab="operations"]')?.click(); }, keeps: ['Работа', 'Еда'] },
   { name: 'Settings', show: () => { view = 'tasks'; render(); } },
-  { name: 'Tasks page', show: () => { view = 'tasks'; window.qvSettingsTabV497 = 'tasks'; render(); }, keeps: ['Утро', 'Дом'] },
+  { name: 'Tasks page', show: settings('tasks'), keeps: ['Утро', 'Дом'] },
   { name: 'Saves page', show: () => { view = 'tasks'; window.qvSettingsTabV497 = 'saves'; render(); } },
   { name: 'quick task dialog', show: () => { view = 'today'; render(); openQuickTaskV155(); } },
   { name: 'new goal dialog', show: () => { view = 'goals'; render(); openGoalModal(); } },

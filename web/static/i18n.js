@@ -842,13 +842,13 @@
     [/^Ошибка данных: /, 'Data error: '],
     // Weights and levels next to a task's group or name.
     [/^разовое • /, 'one-off • '],
-    [/ • вес (\d+)(?: • (бытовое|обычное|важное|ключевое|главное))?$/, function (m, weight, level) { return ' • weight ' + weight + (level ? ' • ' + fragment(level) : ''); }],
+    [/(^| )• вес (\d+)(?: • (бытовое|обычное|важное|ключевое|главное))?$/, function (m, space, weight, level) { return space + '• weight ' + weight + (level ? ' • ' + fragment(level) : ''); }],
     [/^(разовое • )?вес (\d+)$/, function (m, once, weight) { return (once ? 'one-off • ' : '') + 'weight ' + weight; }],
     [/^· вес (\d+)$/, '· weight $1'],
     [/^(\d+)% \/ 7д$/, '$1% / 7d'],
     [/^(.+) • следующий ориентир: (\d+)$/, function (m, level, next) { return fragment(level) + ' • next target: ' + next; }],
     // Month cells and toasts.
-    [/^(\d{4}-\d\d-\d\d): (\d+)% • (.+)$/, function (m, day, percent, level) { return day + ': ' + percent + '% • ' + fragment(level); }],
+    [/^([\d./-]{8,10}): (\d+)% • (.+)$/, function (m, day, percent, level) { return day + ': ' + percent + '% • ' + fragment(level); }],
     [/: день отключён, не считается$/, ': day turned off, not counted'],
     [/: будущий день, не считается$/, ': future day, not counted'],
     [/^Задача отключена только на (.+)\. ПКМ — включить$/, 'Task turned off for $1 only. Right-click to turn it on'],
