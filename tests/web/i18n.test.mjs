@@ -63,7 +63,7 @@ describe('translating one text', () => {
       ['Сила дня', 'Day score'],
       ['  Сумма, ₽ ', '  Amount '],
       ['⚙️ Настройки', '⚙️ Settings'],
-      ['📌 Закрепить', '📌 Pin'],
+      ['📌 Закрепить', '📌 Pin window'],
       ['Доходы · Этот месяц', 'Income · This month'],
       ['45% от доходов', '45% of income'],
       ['30% расходов', '30% of expenses'],
@@ -492,6 +492,29 @@ describe('the core views in English', () => {
     const goal = page.state.goals.find((g) => g.id === 'g1');
     assert.deepEqual(plain(goal.milestones.map((m) => m.title)), ['Учёба', 'Архив', 'Еда']);
     assert.equal(goal.title, 'Обложка');
+    page.close();
+  });
+});
+
+describe('the glossary', () => {
+  test('every English text keeps to one term per concept and to the glossary\'s quotation marks', async () => {
+    const glossary = fs.readFileSync(path.join(repoRoot, 'web/static/i18n-glossary.md'), 'utf8');
+    const rows = glossary.split('\n').filter((line) => line.startsWith('| ') && !line.startsWith('| Russian'))
+      .map((line) => line.split('|').slice(1, -1).map((cell) => cell.trim()));
+    const never = rows.flatMap(([russian, english, avoid]) => avoid ? avoid.split(',').map((word) => [word.trim(), english]) : []);
+    assert.ok(never.length >= 3, 'the glossary names words to avoid');
+    const page = await openPage({ stored: smallDocument(), storage: withLanguage('en') });
+    const i18n = page.window.quorvelI18n;
+    const problems = [];
+    for (const [russian, english] of i18n.entries()) {
+      for (const [word, instead] of never) {
+        const pattern = new RegExp('\\b' + word.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '\\b(?! like)', 'i');
+        if (pattern.test(english)) problems.push(`${russian} → ${english}: "${word}" (use "${instead}")`);
+      }
+      if (/[«»"]/.test(english)) problems.push(`${russian} → ${english}: quotation marks are “ ”`);
+    }
+    assert.deepEqual(problems, []);
+    assert.equal(i18n.translateText('📌 Закрепить'), '📌 Pin window', 'the sidebar pins the window');
     page.close();
   });
 });

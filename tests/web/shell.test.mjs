@@ -221,6 +221,9 @@ describe('dialog, toasts and markup helpers', () => {
       await new Promise((resolve) => setTimeout(resolve, 0));
       assert.equal(page.$('#modalSubmit').title, okText, okText);
     }
+    page.$('#modalSubmit').disabled = true;
+    w.closeModal();
+    assert.equal(page.$('#modalSubmit').disabled, false, 'the next dialog gets a button it can press');
     page.$('#modalSubmit').textContent = 'Сохранить';
     await new Promise((resolve) => setTimeout(resolve, 0));
     assert.equal(page.$('#modalSubmit').title, 'Сохранить');

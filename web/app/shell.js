@@ -63,7 +63,9 @@ function closeModal() {
   var form = document.getElementById('modalForm');
   if (form) form.onsubmit = null;
   var submit = document.getElementById('modalSubmit');
-  if (submit) { submit.textContent = 'Сохранить'; submit.className = 'primary'; }
+  // A dialog that disabled its button while it worked (a restore) must not hand the next one a
+  // button that cannot be pressed.
+  if (submit) { submit.textContent = 'Сохранить'; submit.className = 'primary'; submit.disabled = false; }
   var cancel = document.getElementById('modalCancel');
   if (cancel) cancel.textContent = 'Отмена';
   var modal = document.getElementById('modal');

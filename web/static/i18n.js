@@ -455,6 +455,12 @@
     translateText: function (text) { return language === 'en' ? translateText(text) : String(text == null ? '' : text); },
     setAttribute: setSourcedAttribute,
     plural: plural,
+    // Every [Russian, English] pair with a fixed English text, for the glossary check.
+    entries: function () {
+      var list = [];
+      dictionary.forEach(function (english, russian) { if (typeof english === 'string') list.push([russian, english]); });
+      return list;
+    },
     countWord: countWord,
     countText: countText,
     extend: extend
@@ -469,7 +475,7 @@
   var FIXED_ENTRIES = [
     ['v1.0.4 • Quorvel', 'v1.0.4 • Quorvel'], ['Quorvel', 'Quorvel'], ['v1.4.32 • Quorvel', 'v1.4.32 • Quorvel'],
     ['Разделы', 'Sections'], ['Сегодня', 'Today'], ['Месяц', 'Month'], ['Аналитика', 'Analytics'], ['Цели', 'Goals'],
-    ['Финансы', 'Finance'], ['Настройки', 'Settings'], ['Закрепить', 'Pin'], ['Файл не сохранён', 'File not saved'],
+    ['Финансы', 'Finance'], ['Настройки', 'Settings'], ['Закрепить', 'Pin'], ['📌 Закрепить', '📌 Pin window'], ['Файл не сохранён', 'File not saved'],
     ['Сохранено', 'Saved'], ['Загрузка…', 'Loading…'], ['Окно', 'Window'], ['Закрыть', 'Close'], ['Отмена', 'Cancel'],
     ['Сохранить', 'Save'], ['Удалить', 'Delete'], ['Добавить', 'Add'], ['Изменить', 'Edit'], ['Открыть', 'Open'],
     ['Перейти', 'Go'], ['Сбросить', 'Reset'], ['Назад', 'Back'], ['Готово', 'Done'], ['Поиск', 'Search'], ['Начало', 'Start'],
@@ -529,7 +535,7 @@
     ['Персонализация', 'Personalization'], ['Сделайте интерфейс комфортным для своих глаз.', 'Make the interface easy on your eyes.'],
     ['Проверенные цвета', 'Tested colours'], ['Только готовые сочетания с проверенной читаемостью.', 'Only ready-made combinations with tested readability.'],
     ['Карточки', 'Cards'], ['Тень', 'Shadow'], ['Без теней', 'No shadows'], ['Лёгкие', 'Light'], ['Объёмные', 'Deep'],
-    ['Граница карточки', 'Card border'], ['Без рамки', 'No border'], ['Чистый вид', 'Clean look'], ['Тонкая', 'Thin'],
+    ['Граница карточки', 'Card border'], ['Без рамки', 'No border'], ['Чистый вид', 'Clean view'], ['Тонкая', 'Thin'],
     ['Мягкое разделение', 'Soft separation'], ['Выразительная', 'Bold'], ['Максимум контраста', 'Maximum contrast'],
     ['Скругление', 'Corner radius'], ['Размер карточек', 'Card size'], ['Компактно', 'Compact'], ['Обычно', 'Normal'],
     ['Просторно', 'Spacious'], ['Текст', 'Text'], ['Размер текста', 'Text size'], ['Размер заголовков', 'Heading size'],
@@ -569,7 +575,7 @@
     ['Выключите, если содержимое уведомлений должно быть приватным.', 'Turn off if notifications should keep their content private.'],
     ['Тишина и лимиты', 'Quiet hours and limits'], ['Не беспокоить с', 'Do not disturb from'], ['До', 'Until'],
     ['Максимум в день', 'Maximum per day'], ['Проверить уведомление', 'Test notification'],
-    ['Показать новый вид и проверить уведомление Windows.', 'Show the new look and test the Windows notification.'],
+    ['Показать новый вид и проверить уведомление Windows.', 'Show the new reminder and test the Windows notification.'],
     ['Отправить безопасное тестовое уведомление Windows.', 'Send a harmless test notification to Windows.'],
     ['Начните хотя бы на пять минут — продолжать необязательно.', 'Start for just five minutes; you need not go on.'],
     ['Начать 5 минут', 'Start 5 minutes'], ['Через 10 минут', 'In 10 minutes'], ['На сегодня хватит', 'Enough for today'],

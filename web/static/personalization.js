@@ -614,7 +614,7 @@
     if (!window.quorvelI18n || typeof window.quorvelI18n.extend !== 'function') return;
     window.quorvelI18n.extend({
       entries: {
-        '🎨 НОВОЕ ОФОРМЛЕНИЕ': '🎨 NEW LOOK',
+        '🎨 НОВОЕ ОФОРМЛЕНИЕ': '🎨 NEW APPEARANCE',
         'Персонализация': 'Personalization',
         'Соберите стиль приложения и проверьте его до применения.': 'Put together your style and check it before applying.',
         'Черновик': 'Draft',
@@ -632,7 +632,7 @@
         'Пыльная слива': 'Dusty plum', 'Сиреневый туман, камень и мягкая медь': 'Lilac mist, stone and soft copper',
         'Светлая': 'Light', 'Тёмная': 'Dark',
         '🧱 Карточки': '🧱 Cards', 'Тень': 'Shadow', 'Без теней': 'No shadows', 'Лёгкие': 'Light', 'Объёмные': 'Deep',
-        'Граница карточки': 'Card border', 'Без рамки': 'No border', 'Чистый вид': 'Clean look',
+        'Граница карточки': 'Card border', 'Без рамки': 'No border', 'Чистый вид': 'Clean view',
         'Тонкая': 'Thin', 'Мягкое разделение': 'Soft separation', 'Выразительная': 'Bold', 'Максимум контраста': 'Maximum contrast',
         'Скругление': 'Corner radius', 'Размер карточек': 'Card size', 'Компактно': 'Compact', 'Обычно': 'Normal', 'Просторно': 'Spacious',
         '🔤 Текст': '🔤 Text', 'Размер текста': 'Text size', 'Размер заголовков': 'Heading size', 'Шрифт': 'Font', 'Стандартный': 'Standard',
@@ -646,9 +646,9 @@
         'Сила дня': 'Day strength', 'Хороший темп': 'Good pace', 'Главная задача': 'Main task',
         'Сосредоточьтесь на одном действии': 'Focus on one action', 'Чтение вечером': 'Evening reading',
         'Учёба · вес 5': 'Study · weight 5', 'Добавить задачу': 'Add task',
-        'Сбросить черновик': 'Reset draft', 'Применить оформление': 'Apply look',
-        'Оставить это оформление?': 'Keep this look?', 'Вернуть': 'Revert', 'Оставить': 'Keep',
-        'Оформление сохранено': 'Look saved', 'Предыдущее оформление возвращено': 'Previous look restored'
+        'Сбросить черновик': 'Reset draft', 'Применить оформление': 'Apply appearance',
+        'Оставить это оформление?': 'Keep this appearance?', 'Вернуть': 'Revert', 'Оставить': 'Keep',
+        'Оформление сохранено': 'Appearance saved', 'Предыдущее оформление возвращено': 'Previous appearance restored'
       },
       patterns: [
         [/^Возврат через (\d+) сек\.$/, 'Reverting in $1 s']
