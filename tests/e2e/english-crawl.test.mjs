@@ -135,6 +135,8 @@ function installFirstFrameRecorder(userWords) {
   const scan = () => {
     const body = document.body;
     if (!body || performance.now() - started > 4000) return;
+    // Not painted yet: the page keeps itself transparent until its first translation.
+    if (getComputedStyle(body).opacity === '0') return;
     const walker = document.createTreeWalker(body, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const parent = node.parentElement;
@@ -274,9 +276,14 @@ const LAYERS = [
       await page.evaluate(() => { view = 'tasks'; window.qvSettingsTabV497 = 'saves'; render(); });
       await scanAfterFrames();
     } },
-  // Last of the open page: wiping leaves the page's own new document.
+  // Last of the open page: wiping leaves the page's own new document, and the preferences go back
+  // to "Как в Windows" — here an English system's, as for a user who works in English.
   { name: 'delete all data', show: settings('data'),
     act: async () => {
+      await page.evaluate(() => {
+        Object.defineProperty(Navigator.prototype, 'language', { configurable: true, get: () => 'en-US' });
+        Object.defineProperty(Navigator.prototype, 'languages', { configurable: true, get: () => ['en-US', 'en'] });
+      });
       await page.click('[data-settings-action="delete-all"]');
       await scanAfterFrames();
       await page.click('#modalSubmit');

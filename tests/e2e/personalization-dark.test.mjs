@@ -9,6 +9,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startApp } from './lib/host.mjs';
 import { seriousAxeFindings } from './lib/axe.mjs';
+import { MAIN_VIEWS } from './lib/views.mjs';
 import { openAppearance, seedDocument } from './personalization-helpers.mjs';
 
 const SHOTS = process.env.QUORVEL_SCREENSHOT_DIR || '';
@@ -22,7 +23,7 @@ function recordFirstPaint() {
   window.__firstPaint = null;
   const observer = new ResizeObserver(() => {
     const body = document.body;
-    if (window.__firstPaint || !body || getComputedStyle(body).visibility === 'hidden' || !body.children.length) return;
+    if (window.__firstPaint || !body || getComputedStyle(body).opacity === '0' || !body.children.length) return;
     window.__firstPaint = getComputedStyle(body).backgroundColor;
   });
   const watch = () => { observer.disconnect(); observer.observe(document.documentElement); if (!window.__firstPaint) requestAnimationFrame(watch); };
@@ -30,11 +31,7 @@ function recordFirstPaint() {
 }
 
 const SCREENS = [
-  ['Today', () => { view = 'today'; render(); }],
-  ['Month', () => { view = 'month'; render(); }],
-  ['Analytics', () => { view = 'analytics'; render(); }],
-  ['Goals', () => { view = 'goals'; render(); }],
-  ['Finance', () => { view = 'work'; render(); }],
+  ...MAIN_VIEWS,
   ['Finance operations', () => { view = 'work'; render(); document.querySelector('[data-fin-tab="operations"]')?.click(); }],
   ['Settings', () => { view = 'tasks'; render(); }],
   ['Settings tasks', () => { view = 'tasks'; render(); window.openQuorvelSettingsGroupV129('tasks'); }],
