@@ -289,6 +289,9 @@ const LAYERS = [
       await page.click('#modalSubmit');
       await page.waitForTimeout(1000);
       for (const shown of ['today', 'goals', 'work']) { await page.evaluate((id) => { view = id; render(); }, shown); await scanAfterFrames(); }
+      // English chosen again, as the user would: the loads below read it from the host.
+      await page.evaluate(() => { localStorage.setItem('quorvelPreferencesV129', JSON.stringify({ language: 'en' })); window.quorvelI18n.setLanguage('en'); });
+      await page.waitForTimeout(1000);
     } },
 ];
 
