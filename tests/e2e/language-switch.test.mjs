@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { buildDocument } from '../fixtures/generate.mjs';
 import { startApp } from './lib/host.mjs';
-import { hostState } from './lib/views.mjs';
+import { MAIN_VIEWS, hostState } from './lib/views.mjs';
 import { seriousAxeFindings } from './lib/axe.mjs';
 
 let app, page;
@@ -30,11 +30,7 @@ before(async () => {
 after(async () => { await app?.cleanup(); });
 
 const VIEWS = [
-  ['Today', () => { view = 'today'; render(); }],
-  ['Month', () => { view = 'month'; render(); }],
-  ['Analytics', () => { view = 'analytics'; render(); }],
-  ['Goals', () => { view = 'goals'; render(); }],
-  ['Finance', () => { view = 'work'; render(); }],
+  ...MAIN_VIEWS,
   ['Tasks page', () => { view = 'tasks'; window.qvSettingsTabV497 = 'tasks'; render(); }],
   ['Saves page', () => { view = 'tasks'; window.qvSettingsTabV497 = 'saves'; render(); }],
 ];

@@ -46,11 +46,11 @@ describe('kinds, progress and labels', () => {
 
   const week = days('2024-06-09', TODAY);
   const cases = [
-    { name: 'milestones, 1 of 4 done', goal: { kind: 'milestones', milestones: steps(true, false, false, false), target: 4 }, percent: 25, label: '1/4 этапов' },
-    { name: 'milestones without steps use the target', goal: { kind: 'milestones', milestones: [], target: 3 }, percent: 0, label: '0/3 этапов' },
-    { name: 'milestones without steps or target', goal: { kind: 'milestones', milestones: [], target: 0 }, percent: 0, label: '0/1 этапов' },
-    { name: 'milestones, 2 of 3 rounds half up', goal: { kind: 'stages', milestones: steps(true, true, false) }, percent: 67, label: '2/3 этапов' },
-    { name: 'milestones all done', goal: { kind: 'milestones', milestones: steps(true, true) }, percent: 100, label: '2/2 этапов' },
+    { name: 'milestones, 1 of 4 done', goal: { kind: 'milestones', milestones: steps(true, false, false, false), target: 4 }, percent: 25, label: '1/4 этапа' },
+    { name: 'milestones without steps use the target', goal: { kind: 'milestones', milestones: [], target: 3 }, percent: 0, label: '0/3 этапа' },
+    { name: 'milestones without steps or target', goal: { kind: 'milestones', milestones: [], target: 0 }, percent: 0, label: '0/1 этап' },
+    { name: 'milestones, 2 of 3 rounds half up', goal: { kind: 'stages', milestones: steps(true, true, false) }, percent: 67, label: '2/3 этапа' },
+    { name: 'milestones all done', goal: { kind: 'milestones', milestones: steps(true, true) }, percent: 100, label: '2/2 этапа' },
     { name: 'manual percentage rounds half up', goal: { kind: 'progress', progress: 37.5 }, percent: 38, label: '38%' },
     { name: 'manual percentage above 100', goal: { kind: 'manual', progress: 150 }, percent: 100, label: '100%' },
     { name: 'manual percentage below 0', goal: { kind: 'progress', progress: -5 }, percent: 0, label: '0%' },
@@ -230,7 +230,7 @@ describe('the Goals view', () => {
     assert.equal(hero.className, 'goals-v420-hero card goals-v422-hero goals-v459-hero');
     assert.equal(hero.querySelector('small').textContent, 'Карта направлений');
     assert.equal(hero.querySelector('h2').textContent, 'Цели и движение');
-    assert.deepEqual([...hero.querySelectorAll('.goals-v420-stat')].map((s) => s.textContent), ['3целей', '50%среднее', '2активные', '1готово']);
+    assert.deepEqual([...hero.querySelectorAll('.goals-v420-stat')].map((s) => s.textContent), ['3цели', '50%среднее', '2активные', '1готова']);
     const add = page.$('#addGoal');
     assert.equal(add.textContent, '+ Новая цель');
     assert.equal(add.className, 'primary');
@@ -244,7 +244,7 @@ describe('the Goals view', () => {
     assert.equal(book.querySelector('h3').textContent, 'Книга <b>');
     assert.equal(book.querySelector('.goal-deadline-v159').textContent, 'Дедлайн01.07.2024');
     assert.equal(book.querySelector('.goal-ring-v159').textContent, '25%выполнено');
-    assert.equal(book.querySelector('.goal-progress-label-v159').textContent, '1/4 этапов');
+    assert.equal(book.querySelector('.goal-progress-label-v159').textContent, '1/4 этапа');
     assert.equal(book.querySelector('.goal-plan-head-v159').textContent, 'Этапы1 из 4');
     const stepButtons = [...book.querySelectorAll('button.milestone.goal-step-v159')];
     assert.deepEqual(stepButtons.map((b) => [b.dataset.goal, b.dataset.ms, b.title, b.classList.contains('done'), b.textContent]),

@@ -111,7 +111,7 @@ describe('steps', () => {
     page.click('#modalSubmit');
     await page.tick(10);
     assert.equal(guide(page).hidden, false);
-    assert.match(page.$('[data-onboarding-goal]').textContent, /0%ЦЕЛЬ СОЗДАНАПробежать 10 кмДедлайн · 2024-09-01Открыть редактор →/);
+    assert.match(page.$('[data-onboarding-goal]').textContent, /0%ЦЕЛЬ СОЗДАНАПробежать 10 кмДедлайн · 01\.09\.2024Открыть редактор →/);
     assert.equal(page.state.goals.length, 1);
 
     // Opening the editor again edits the same goal instead of making another.

@@ -63,7 +63,7 @@ describe('translating one text', () => {
       ['Сила дня', 'Day score'],
       ['  Сумма, ₽ ', '  Amount, ₽ '],
       ['⚙️ Настройки', '⚙️ Settings'],
-      ['📌 Закрепить', '📌 Pin'],
+      ['📌 Закрепить', '📌 Pin window'],
       ['Доходы · Этот месяц', 'Income · This month'],
       ['45% от доходов', '45% of income'],
       ['30% расходов', '30% of expenses'],
@@ -77,7 +77,10 @@ describe('translating one text', () => {
       ['Сохранено • 12:00:05 PM', 'Saved • 12:00:05 PM'],
       ['Стандарт⌄', 'Standard⌄'],
       ['Точно удалить задачу «Чтение» и её отметки?', 'Delete the task “Чтение” and its ticks?'],
-      ['В группе «Утро» есть 1 задача. Перенести их в «Другое»?', 'The group “Утро” has 1 task. Move them to “Другое”?'],
+      ['В группе «Утро» есть 1 задача. Перенести её в «Другое»?', 'The group “Утро” has 1 task. Move it to “Other”?'],
+      ['В группе «Другое» есть 21 задача. Перенести их в «Без группы»?', 'The group “Other” has 21 tasks. Move them to “No group”?'],
+      ['• вес 5 • главное', '• weight 5 • main'], ['Утро • вес 2 • обычное', 'Утро • weight 2 • normal'],
+      ['Утро: готово', 'Утро: done'], ['Сегодня: снято', 'Сегодня: unticked'],
       ['Выполнена задача «Зарядка»', 'Task done: “Зарядка”'],
       ['Текст, которого нет в словаре', 'Текст, которого нет в словаре'],
       ['', ''],
@@ -103,6 +106,68 @@ describe('translating one text', () => {
   });
 });
 
+describe('counts before nouns', () => {
+  const COUNTS = [1, 2, 5, 11, 21, 22];
+  // [noun, Russian forms for COUNTS, English forms for COUNTS]
+  const NOUNS = [
+    ['goal', ['цель', 'цели', 'целей', 'целей', 'цель', 'цели'], ['goal', 'goals', 'goals', 'goals', 'goals', 'goals']],
+    ['step', ['этап', 'этапа', 'этапов', 'этапов', 'этап', 'этапа'], ['step', 'steps', 'steps', 'steps', 'steps', 'steps']],
+    ['day', ['день', 'дня', 'дней', 'дней', 'день', 'дня'], ['day', 'days', 'days', 'days', 'days', 'days']],
+    ['task', ['задача', 'задачи', 'задач', 'задач', 'задача', 'задачи'], ['task', 'tasks', 'tasks', 'tasks', 'tasks', 'tasks']],
+    ['active', ['активная', 'активные', 'активных', 'активных', 'активная', 'активные'], ['active', 'active', 'active', 'active', 'active', 'active']],
+  ];
+
+  test('every noun at 1, 2, 5, 11, 21 and 22 in both languages, and a fraction', async () => {
+    const page = await openPage({ stored: smallDocument(), storage: withLanguage('ru') });
+    const i18n = page.window.quorvelI18n;
+    for (const [language, column] of [['ru', 1], ['en', 2]]) {
+      i18n.setLanguage(language);
+      for (const row of NOUNS) {
+        COUNTS.forEach((n, i) => assert.equal(i18n.countText(n, row[0]), n + ' ' + row[column][i], `${language} ${row[0]} ${n}`));
+      }
+    }
+    i18n.setLanguage('ru');
+    assert.equal(i18n.countText(1.5, 'day'), '1.5 дня');
+    i18n.setLanguage('en');
+    assert.equal(i18n.countText(1.5, 'day'), '1.5 days');
+    page.close();
+  });
+
+  test('goal labels and the Goals figures count by the rule, with units the app proposed in either language', async () => {
+    const page = await openPage({ stored: smallDocument(), storage: withLanguage('ru') });
+    const w = page.window;
+    const steps = (n) => Array.from({ length: n }, (x, i) => ({ id: 's' + i, title: 'Дом ' + i, done: i === 0 }));
+    for (const [language, expected] of [
+      ['ru', ['1/1 этап', '1/2 этапа', '1/5 этапов', '1/11 этапов', '1/21 этап', '1/22 этапа']],
+      ['en', ['1/1 step', '1/2 steps', '1/5 steps', '1/11 steps', '1/21 steps', '1/22 steps']],
+    ]) {
+      w.quorvelI18n.setLanguage(language);
+      COUNTS.forEach((n, i) => assert.equal(w.goalProgress({ kind: 'milestones', milestones: steps(n), unit: 'этапов' }).label, expected[i], `${language} ${n}`));
+    }
+    const units = [
+      // [stored unit, language, label for a 0-day streak of 2, label for a counter of 21]
+      ['дней', 'ru', '0/2 дня'], ['days', 'ru', '0/2 дня'], ['дней', 'en', '0/2 days'], ['км', 'en', '0/2 км'],
+    ];
+    for (const [unit, language, label] of units) {
+      w.quorvelI18n.setLanguage(language);
+      assert.equal(w.goalProgress({ kind: 'streak', target: 2, unit, linkedHabit: '' }).label, label, `${unit} in ${language}`);
+    }
+    w.quorvelI18n.setLanguage('en');
+    assert.equal(w.goalProgress({ kind: 'counter', target: 21, progress: 1, unit: 'ед.' }).label, '1/21 units');
+    assert.equal(w.goalDefaultUnit('streak'), 'days', 'the proposed unit is in English');
+    w.quorvelI18n.setLanguage('ru');
+    assert.equal(w.goalDefaultUnit('counter'), 'ед.');
+    for (const [count, language, figure] of [[1, 'en', '1goal'], [21, 'en', '21goals'], [21, 'ru', '21цель'], [22, 'ru', '22цели'], [11, 'ru', '11целей']]) {
+      w.quorvelI18n.setLanguage(language);
+      w.state.goals = Array.from({ length: count }, (x, i) => ({ id: 'g' + i, title: 'Цель ' + i, kind: 'progress', progress: 10 }));
+      w.normalizeState();
+      w.view = 'goals'; w.render();
+      assert.equal(page.document.querySelector('.goals-v420-stat').textContent, figure, `${count} in ${language}`);
+    }
+    page.close();
+  });
+});
+
 describe('translating the page', () => {
   // A fixture with interface text next to every kind of user text.
   const FIXTURE = `
@@ -114,7 +179,12 @@ describe('translating the page', () => {
     <div id="fxUser" translate="no" title="Утро"><b>Утро</b> <span>Еда</span></div>
     <div id="fxEditable" contenteditable="true">Дом</div>
     <select id="fxSelect"><option>Еда</option><option value="income">Доход</option></select>
-    <span id="fxCounter">Осталось</span>`;
+    <span id="fxCounter">Осталось</span>
+    <input id="fxUserField" translate="no" placeholder="Поиск" aria-label="Удалить" value="Еда">
+    <textarea id="fxUserArea" translate="no" placeholder="Описание" title="Описание"></textarea>
+    <input id="fxUserTitled" translate="no" placeholder="Поиск" value="Дом" title="Дом">
+    <div id="fxGroups" translate="no"><span>Другое</span> <span>Еда</span></div>
+    <select id="fxGroupSelect" translate="no"><option>Другое</option></select>`;
 
   async function fixturePage(language = 'en') {
     const page = await openPage({ stored: smallDocument(), storage: withLanguage('ru') });
@@ -146,6 +216,29 @@ describe('translating the page', () => {
     assert.equal($('#fxSelect').options[0].value, 'Еда');
     assert.equal($('#fxSelect').options[1].textContent, 'Income');
     assert.equal($('#fxSelect').options[1].value, 'income');
+    page.close();
+  });
+
+  test('in user fields the placeholder, tooltip and name are interface text; the app\'s own group name is translated', async () => {
+    const page = await fixturePage('en');
+    const $ = (s) => page.document.querySelector(s);
+    const cases = [
+      // [selector, attribute, English, Russian]
+      ['#fxUserField', 'placeholder', 'Search', 'Поиск'],
+      ['#fxUserField', 'aria-label', 'Delete', 'Удалить'],
+      ['#fxUserArea', 'placeholder', 'Description', 'Описание'],
+      ['#fxUserArea', 'title', 'Description', 'Описание'],
+      ['#fxUserTitled', 'placeholder', 'Search', 'Поиск'],
+      ['#fxUserTitled', 'title', 'Дом', 'Дом'],
+    ];
+    for (const [selector, name, english] of cases) assert.equal($(selector).getAttribute(name), english, `${selector} ${name}`);
+    assert.equal($('#fxUserField').value, 'Еда');
+    assert.equal($('#fxUserTitled').value, 'Дом');
+    assert.equal($('#fxGroups').textContent, 'Other Еда', 'the default group is the app\'s word; the user\'s "Еда" stays');
+    assert.equal($('#fxGroupSelect').options[0].textContent, 'Другое', 'an option\'s text is its submitted value');
+    page.window.quorvelI18n.setLanguage('ru');
+    for (const [selector, name, , russian] of cases) assert.equal($(selector).getAttribute(name), russian, `${selector} ${name} in Russian`);
+    assert.equal($('#fxGroups').textContent, 'Другое Еда');
     page.close();
   });
 
@@ -399,6 +492,29 @@ describe('the core views in English', () => {
     const goal = page.state.goals.find((g) => g.id === 'g1');
     assert.deepEqual(plain(goal.milestones.map((m) => m.title)), ['Учёба', 'Архив', 'Еда']);
     assert.equal(goal.title, 'Обложка');
+    page.close();
+  });
+});
+
+describe('the glossary', () => {
+  test('every English text keeps to one term per concept and to the glossary\'s quotation marks', async () => {
+    const glossary = fs.readFileSync(path.join(repoRoot, 'web/static/i18n-glossary.md'), 'utf8');
+    const rows = glossary.split('\n').filter((line) => line.startsWith('| ') && !line.startsWith('| Russian'))
+      .map((line) => line.split('|').slice(1, -1).map((cell) => cell.trim()));
+    const never = rows.flatMap(([russian, english, avoid]) => avoid ? avoid.split(',').map((word) => [word.trim(), english]) : []);
+    assert.ok(never.length >= 3, 'the glossary names words to avoid');
+    const page = await openPage({ stored: smallDocument(), storage: withLanguage('en') });
+    const i18n = page.window.quorvelI18n;
+    const problems = [];
+    for (const [russian, english] of i18n.entries()) {
+      for (const [word, instead] of never) {
+        const pattern = new RegExp('\\b' + word.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '\\b(?! like)', 'i');
+        if (pattern.test(english)) problems.push(`${russian} → ${english}: "${word}" (use "${instead}")`);
+      }
+      if (/[«»"]/.test(english)) problems.push(`${russian} → ${english}: quotation marks are “ ”`);
+    }
+    assert.deepEqual(problems, []);
+    assert.equal(i18n.translateText('📌 Закрепить'), '📌 Pin window', 'the sidebar pins the window');
     page.close();
   });
 });

@@ -51,7 +51,7 @@ describe('cells: states and tooltips', () => {
     { name: 'future day', doc: { habits: [task('a')] }, day: '2024-06-20',
       classes: 'future', text: '', tip: 'Будущий день. ПКМ — заранее отключить задачу только на эту дату', pressed: 'false', td: '' },
     { name: 'before the task start', doc: { habits: [task('a', { startDate: '2024-06-15' })] }, day: '2024-06-12',
-      classes: 'blocked not-started', text: '', tip: 'Задача считается с 2024-06-15', pressed: 'false', td: '' },
+      classes: 'blocked not-started', text: '', tip: 'Задача считается с 15.06.2024', pressed: 'false', td: '' },
     { name: 'before the task start but explicitly enabled', doc: { habits: [task('a', { startDate: '2024-06-15' })], enabledTaskDays: { '2024-06-12': ['a'] }, checks: { '2024-06-12': { a: true } } }, day: '2024-06-12',
       classes: 'done', text: '✓', tip: 'ЛКМ — отметить выполнение. ПКМ — отключить задачу только на этот день', pressed: 'false', td: '' },
     { name: 'switched off from a day on (tick kept, not shown)', doc: { habits: [task('a', { disabledFrom: '2024-06-08' })], checks: { '2024-06-11': { a: true } } }, day: '2024-06-11',
@@ -318,12 +318,12 @@ describe('heat map, legends and group percentages', () => {
     const w = showMonth({ habits: [task('a', { weight: 3 }), task('b', { weight: 1 })], checks: { '2024-06-02': { a: true }, '2024-06-15': { a: true, b: true } }, disabledDays: ['2024-06-05', '2024-06-22'] });
     const cellOf = (d) => page.$(`.heatmap .heat-cell[data-date="${d}"]`);
     const rows = [
-      ['2024-06-02', 'heat-cell lv3', '#6f9278', '#1f2923', '2024-06-02: 75% • Хороший темп'],
-      ['2024-06-03', 'heat-cell lv0', '#737970', '#fffdf8', '2024-06-03: 0% • Ещё не начато'],
-      ['2024-06-05', 'heat-cell day-disabled', '#d9d1c6', '#7c7166', '2024-06-05: день отключён, не считается'],
-      ['2024-06-15', 'heat-cell lv5 today', '#3f7658', '#fffdf8', '2024-06-15: 100% • День завершён'],
-      ['2024-06-16', 'heat-cell future', '#eee7dc', '#857767', '2024-06-16: будущий день, не считается'],
-      ['2024-06-22', 'heat-cell day-disabled', '#d9d1c6', '#7c7166', '2024-06-22: день отключён, не считается']
+      ['2024-06-02', 'heat-cell lv3', '#6f9278', '#1f2923', '02.06.2024: 75% • Хороший темп'],
+      ['2024-06-03', 'heat-cell lv0', '#737970', '#fffdf8', '03.06.2024: 0% • Ещё не начато'],
+      ['2024-06-05', 'heat-cell day-disabled', '#d9d1c6', '#7c7166', '05.06.2024: день отключён, не считается'],
+      ['2024-06-15', 'heat-cell lv5 today', '#3f7658', '#fffdf8', '15.06.2024: 100% • День завершён'],
+      ['2024-06-16', 'heat-cell future', '#eee7dc', '#857767', '16.06.2024: будущий день, не считается'],
+      ['2024-06-22', 'heat-cell day-disabled', '#d9d1c6', '#7c7166', '22.06.2024: день отключён, не считается']
     ];
     for (const [day, cls, color, text, tip] of rows) {
       const el = cellOf(day);
@@ -477,7 +477,7 @@ describe('clicks, right clicks and keys', () => {
     assert.equal(toastText(), 'День 15.06.2024 отключён');
     assert.equal(page.$('#sideSummary .mini-kpi b').textContent, '⏸');
     assert.equal(head('2024-06-15').getAttribute('aria-pressed'), 'true');
-    assert.equal(page.$('.heat-cell[data-date="2024-06-15"]').title, '2024-06-15: день отключён, не считается');
+    assert.equal(page.$('.heat-cell[data-date="2024-06-15"]').title, '15.06.2024: день отключён, не считается');
     assert.deepEqual((await stored()).disabledDays, ['2024-06-15']);
     rightClick(head('2024-06-15'));
     assert.equal(toastText(), 'День 15.06.2024 включён');
@@ -490,7 +490,7 @@ describe('clicks, right clicks and keys', () => {
     rightClick(head('2024-06-25'));
     assert.deepEqual(plain(w.state.disabledDays), ['2024-06-25']);
     assert.ok(cell('2024-06-25', 'a').classList.contains('blocked'));
-    assert.equal(page.$('.heat-cell[data-date="2024-06-25"]').title, '2024-06-25: день отключён, не считается');
+    assert.equal(page.$('.heat-cell[data-date="2024-06-25"]').title, '25.06.2024: день отключён, не считается');
   });
 
   test('a header of a day before the tracker start is refused: no change, no save, no toast', () => {

@@ -153,7 +153,10 @@ describe('colour tokens', () => {
     assert.equal(light['--green-soft'], '#d7dde2');   // 82 % toward white
     assert.equal(light['--line'], '#cfcfcf');         // text 80 % toward white
     const dark = tokens({ mode: 'dark', accent: '#a0c0e0', background: '#101418', card: '#1a1f24', text: '#e8eaec' });
-    assert.equal(dark['--green-dark'], '#bbd2e9');    // 28 % toward white
+    // White text sits on the accent in dark too: a light accent is deepened until it reads, and
+    // the accent as text (--green-dark) is lifted toward white until it reads on the card.
+    assert.ok(contrast(dark['--qv-accent'], '#ffffff') >= 4.5, dark['--qv-accent']);
+    assert.ok(contrast(dark['--green-dark'], '#1a1f24') >= 4.5, dark['--green-dark']);
     assert.equal(dark['--green-soft'], '#333d48');    // 68 % toward black
     assert.equal(dark['--line'], '#484c50');          // card 20 % toward white
   });

@@ -209,6 +209,32 @@ describe('dialog, toasts and markup helpers', () => {
     page.close();
   });
 
+  test('a button\'s tooltip follows its text; a dialog relabelled for a confirmation keeps no stale tooltip', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000 });
+    const w = page.window;
+    w.openQuickTaskV155();
+    w.hardenDynamicLayout();
+    assert.equal(page.$('#modalSubmit').title, 'Добавить задачу');
+    for (const okText of ['Удалить всё', 'Удалить', 'Создать', 'Восстановить выбранное']) {
+      w.closeModal();
+      w.askConfirm({ title: 'Удалить все данные?', okText, onOk: () => {} });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      assert.equal(page.$('#modalSubmit').title, okText, okText);
+    }
+    page.$('#modalSubmit').disabled = true;
+    w.closeModal();
+    assert.equal(page.$('#modalSubmit').disabled, false, 'the next dialog gets a button it can press');
+    page.$('#modalSubmit').textContent = 'Сохранить';
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    assert.equal(page.$('#modalSubmit').title, 'Сохранить');
+    page.$('#view').innerHTML = '<button title="свой">Открыть</button>';
+    w.hardenDynamicLayout();
+    page.$('#view button').textContent = 'Закрыть';
+    w.hardenDynamicLayout();
+    assert.equal(page.$('#view button').title, 'свой', 'a tooltip of its own stays');
+    page.close();
+  });
+
   test('typed PINs and passwords never become tooltips', async () => {
     const page = await openPage({ stored: smallDocument(), settle: 1000 });
     const fields = [

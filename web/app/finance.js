@@ -695,12 +695,7 @@ function moneyInputText(value) {
   return financeLanguage() === 'en' ? text : text.replace('.', ',');
 }
 
-// Offered in the interface language; whatever the user saves stays as saved.
-function financeInterfaceText(text) {
-  var i18n = window.quorvelI18n;
-  return financeLanguage() === 'en' && i18n && typeof i18n.translateText === 'function' ? i18n.translateText(text) : text;
-}
-function defaultMoneyCategory(type) { return financeInterfaceText(type === MONEY_EXPENSE ? 'Покупки' : 'Работа'); }
+function defaultMoneyCategory(type) { return proposedText(type === MONEY_EXPENSE ? 'Покупки' : 'Работа'); }
 function openMoneyModalV127(id, forcedType) {
   var item = typeof id === 'string' || typeof id === 'number' ? moneyById(id) : undefined;
   var forced = forcedType === MONEY_INCOME || forcedType === MONEY_EXPENSE ? forcedType : '';
@@ -720,7 +715,7 @@ function openMoneyModalV127(id, forcedType) {
     '<div class="finance-dialog-pair-v127">' +
     '<div class="field"><label for="moneyCat">Категория</label><input id="moneyCat" list="financeCatsV127" autocomplete="off" value="' +
     escapeAttr(item ? item.category : defaultMoneyCategory(type)) + '" translate="no">' +
-    '<datalist id="financeCatsV127">' + FINANCE_CATEGORY_SUGGESTIONS.map(function (c) { return '<option value="' + escapeAttr(financeInterfaceText(c)) + '"></option>'; }).join('') + '</datalist></div>' +
+    '<datalist id="financeCatsV127">' + FINANCE_CATEGORY_SUGGESTIONS.map(function (c) { return '<option value="' + escapeAttr(proposedText(c)) + '"></option>'; }).join('') + '</datalist></div>' +
     '<div class="field"><label for="moneyDue">Дата</label><input id="moneyDue" type="date" value="' + escapeAttr(item && validDate(item.due) ? item.due : todayKey()) + '"></div></div>' +
     '<div class="field"><label for="moneyStatus">Состояние</label><select id="moneyStatus">' +
     '<option value="completed"' + (status === 'completed' ? ' selected' : '') + '>Получено / оплачено</option>' +
@@ -799,7 +794,7 @@ function openFinanceGoalModalV127() {
   var sign = financeCurrencySign(financePreferencesV127().currency);
   var body = '<div class="finance-dialog-v127">' +
     '<div class="field"><label for="finGoalTitleV127">Название</label><input id="finGoalTitleV127" autocomplete="off" value="' +
-    escapeAttr(goal.title) + '" translate="no"></div><div class="finance-dialog-pair-v127">' +
+    escapeAttr(goal.title === FINANCE_GOAL_DEFAULT_TITLE ? proposedText(goal.title) : goal.title) + '" translate="no"></div><div class="finance-dialog-pair-v127">' +
     moneyField('finGoalTargetV127', 'Цель, ' + sign, moneyInputText(goal.target), '0') +
     moneyField('finGoalCurrentV127', 'Уже накоплено, ' + sign, moneyInputText(goal.current), '0') + '</div></div>';
   openFinanceDialog('Финансовая цель', 'Сохранить', body, submitFinanceGoalDialog, 'finGoalTitleV127');

@@ -15,9 +15,25 @@ function normalizeGoalKind(kind) {
   return hasOwn(GOAL_KIND_ALIASES, key) ? GOAL_KIND_ALIASES[key] : 'milestones';
 }
 function goalKindLabel(kind) { return GOAL_KIND_LABELS[normalizeGoalKind(kind)]; }
+// The unit the dialog proposes, in the interface language: once accepted it is stored as shown.
 function goalDefaultUnit(kind) {
-  return { streak: 'дней', counter: 'ед.', milestones: 'этапов' }[kind] || '%';
+  var noun = { streak: 'day', counter: 'unit', milestones: 'step' }[kind];
+  return noun ? countWord(5, noun) : '%';
 }
+// Units the app itself proposes (in either language) are counted nouns, not the user's words:
+// "19/2 дней" becomes "19/2 дня", and "days" reads "дня" in Russian.
+var GOAL_APP_UNITS = { 'дней': 'day', 'days': 'day', 'ед.': 'unit', 'units': 'unit', 'этапов': 'step', 'steps': 'step' };
+function goalUnitNoun(unit) {
+  var key = asText(unit).trim();
+  return hasOwn(GOAL_APP_UNITS, key) ? GOAL_APP_UNITS[key] : '';
+}
+// The unit after a count: the app's unit in the form for `count`, the user's own as typed.
+function goalUnitText(count, unit) {
+  var noun = goalUnitNoun(unit);
+  return noun ? countWord(count, noun) : asText(unit).trim();
+}
+// "done/total unit", the unit's form agreeing with the total.
+function goalCountLabel(done, total, count, unit) { return done + '/' + total + ' ' + goalUnitText(count, unit); }
 
 /* Automatic goal colour: the linked task's colour, else the least used palette key, preferring
    a key other than the last goal's. Among equals the position (0-based index among the 13 keys

@@ -62,7 +62,7 @@ function goalComponents(goal) {
     var done = steps.filter(function (s) { return s && s.done; }).length;
     var total = steps.length || Math.max(1, goalNumber(g.target) || 1);
     percent = percentOf(done, total);
-    label = done + '/' + total + ' этапов';
+    label = goalCountLabel(done, total, total, 'этапов');
   } else if (kind === 'progress') {
     percent = safePercent(goalNumber(g.progress));
     label = percent + '%';
@@ -73,13 +73,13 @@ function goalComponents(goal) {
     var count = goalStreakCount(g);
     var target = goalStreakTarget(g);
     percent = percentOf(count, target);
-    label = count + '/' + target + ' ' + goalUnit(g, 'дней');
+    label = goalCountLabel(count, target, target, goalUnit(g, 'дней'));
   } else {
     var amount = Math.max(0, goalNumber(g.progress) || 0);
     var goalTarget = Math.max(1, goalNumber(g.target) || 100);
     // In hundredths, so 1.15 of 2 is exactly 57.5 and rounds up like every other percentage.
     percent = percentOf(Math.round(amount * 100), Math.round(goalTarget * 100));
-    label = goalAmountText(amount) + '/' + goalAmountText(goalTarget) + ' ' + goalUnit(g, 'ед.');
+    label = goalCountLabel(goalAmountText(amount), goalAmountText(goalTarget), goalTarget, goalUnit(g, 'ед.'));
   }
   return [{ kind: kind, percent: safePercent(percent), label: label }];
 }
@@ -125,9 +125,9 @@ function goalAdvice(goal, progress) {
     var target = goalStreakTarget(g);
     var unit = goalUnit(g, 'дней');
     var left = Math.max(0, target - completed);
-    if (left === 0) return 'Цель закрыта: ' + completed + '/' + target + ' ' + unit + '. Поддерживай привычку, чтобы не потерять форму.';
-    if (!isDone(today, task.id)) return 'Сегодня закрой «' + task.title + '». Осталось ' + left + ' ' + unit + '; цель считается только по фактическим отметкам.';
-    return 'Сегодняшняя отметка есть. Осталось ' + left + ' ' + unit + '; завтра повтори «' + task.title + '».';
+    if (left === 0) return 'Цель закрыта: ' + goalCountLabel(completed, target, target, unit) + '. Поддерживай привычку, чтобы не потерять форму.';
+    if (!isDone(today, task.id)) return 'Сегодня закрой «' + task.title + '». Осталось ' + left + ' ' + goalUnitText(left, unit) + '; цель считается только по фактическим отметкам.';
+    return 'Сегодняшняя отметка есть. Осталось ' + left + ' ' + goalUnitText(left, unit) + '; завтра повтори «' + task.title + '».';
   }
   var steps = Array.isArray(g.milestones) ? g.milestones : [];
   if (steps.length && steps.every(function (s) { return s && s.done; })) {
@@ -186,8 +186,8 @@ function goalsHeroHtml(summary) {
   return '<div class="goals-v420-hero card goals-v422-hero goals-v459-hero">' +
     '<div class="goals-v420-hero-copy"><small class="goals-v420-kicker">Карта направлений</small><h2>Цели и движение</h2>' +
     '<p class="muted">Большие намерения превращаются в понятные следующие шаги.</p></div>' +
-    '<div class="goals-v420-stats">' + figure(summary.count, 'целей') + figure(summary.average + '%', 'среднее') +
-    figure(summary.active, 'активные') + figure(summary.completed, 'готово') + '</div>' +
+    '<div class="goals-v420-stats">' + figure(summary.count, countWord(summary.count, 'goal')) + figure(summary.average + '%', 'среднее') +
+    figure(summary.active, countWord(summary.active, 'active')) + figure(summary.completed, countWord(summary.completed, 'done')) + '</div>' +
     '<button type="button" id="addGoal" class="primary" data-goal-create>+ Новая цель</button></div>';
 }
 function goalsEmptyHtml() {
@@ -337,8 +337,8 @@ var GOAL_FIELD_KINDS = {
   unit: 'milestones streak counter', progress: 'progress counter'
 };
 // Units that another kind filled in by itself; a streak or counter replaces them with its own.
-var GOAL_STREAK_FOREIGN_UNITS = ['', '%', 'этапов', 'ед.'];
-var GOAL_COUNTER_FOREIGN_UNITS = ['', '%', 'этапов', 'дней'];
+var GOAL_STREAK_FOREIGN_UNITS = ['', '%', 'этапов', 'ед.', 'steps', 'units'];
+var GOAL_COUNTER_FOREIGN_UNITS = ['', '%', 'этапов', 'дней', 'steps', 'days'];
 
 function goalFieldHtml(key, id, label, control, hint) {
   var kinds = GOAL_FIELD_KINDS[key];
@@ -373,7 +373,7 @@ function goalEditorHtml(goal, kind, color) {
   var g = goal || {};
   var target = goal ? g.target : (kind === 'streak' ? 30 : 100);
   var unit = goal ? asText(g.unit) : '';
-  if (!unit) unit = kind === 'streak' ? 'дней' : kind === 'counter' ? 'ед.' : '%';
+  if (!unit) unit = goalDefaultUnit(kind === 'streak' || kind === 'counter' ? kind : 'progress');
   return '<div class="goal-editor-v493" style="--goal-color:' + taskColorHex(color) + '">' +
     goalFieldHtml('title', 'goalTitle', 'Название цели',
       '<input id="goalTitle" type="text" required aria-required="true" autocomplete="off" placeholder="Например: выпустить приложение" value="' + escapeAttr(g.title || '') + '">') +
@@ -426,7 +426,7 @@ function syncGoalDialogKind(kind, session) {
   if (kind === 'milestones') {
     target.value = String(Math.max(1, parseMilestones($('#goalMilestones').value, []).length));
     target.readOnly = true;
-    unit.value = 'этапов';
+    unit.value = goalDefaultUnit('milestones');
     setGoalFieldLabel('goalTarget', 'Этапов в плане');
   } else if (kind === 'progress') {
     target.value = '100';
@@ -441,11 +441,11 @@ function syncGoalDialogKind(kind, session) {
     setGoalFieldLabel('goalTarget', 'Стабильность');
   } else if (kind === 'streak') {
     if (forcedBefore && !session.targetTyped) target.value = String(session.ownKind === 'streak' ? session.ownTarget : 30);
-    if (mayReplaceUnit && GOAL_STREAK_FOREIGN_UNITS.indexOf(unitText) >= 0) unit.value = 'дней';
+    if (mayReplaceUnit && GOAL_STREAK_FOREIGN_UNITS.indexOf(unitText) >= 0) unit.value = goalDefaultUnit('streak');
     setGoalFieldLabel('goalTarget', 'Сколько дней нужно');
   } else if (kind === 'counter') {
     if (forcedBefore && !session.targetTyped) target.value = String(session.ownKind === 'counter' ? session.ownTarget : 100);
-    if (mayReplaceUnit && GOAL_COUNTER_FOREIGN_UNITS.indexOf(unitText) >= 0) unit.value = 'ед.';
+    if (mayReplaceUnit && GOAL_COUNTER_FOREIGN_UNITS.indexOf(unitText) >= 0) unit.value = goalDefaultUnit('counter');
     setGoalFieldLabel('goalTarget', 'Итоговая цель');
     setGoalFieldLabel('goalProgress', 'Сейчас выполнено');
   }

@@ -15,6 +15,7 @@
      constants.js          1. Constants and shell globals
      dom-text.js           2. DOM and text helpers
      dates.js              3. Dates and day keys
+     language.js           3b. Interface language: counts before nouns, proposed values
      tasks-groups.js       4. Tasks, groups, colours and weights
      goals-money-rules.js  5. Goals and money rules used by normalisation
      state-document.js     6. State document: defaults, ids, normalisation

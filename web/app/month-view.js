@@ -86,7 +86,7 @@ function monthCellTooltip(task, day, f) {
   if (f.dayOff) return 'Весь день отключён. ПКМ по заголовку даты — включить день';
   if (f.disabled) return 'Задача отключена только на ' + formatDateShort(day) + '. ПКМ — включить';
   if (f.switchedOff) return 'Задача отключена через раздел «Задачи» на эту дату';
-  if (f.beforeTask) return 'Задача считается с ' + habitStartDate(task);
+  if (f.beforeTask) return 'Задача считается с ' + formatDateShort(habitStartDate(task));
   if (f.beforeTracker) return 'Дата раньше начала ведения трекера';
   if (f.future) return 'Будущий день. ПКМ — заранее отключить задачу только на эту дату';
   return 'ЛКМ — отметить выполнение. ПКМ — отключить задачу только на этот день';
@@ -207,20 +207,27 @@ function monthEmptyHtml() {
   return guidedEmptyV154({ icon: '🗓️', title: copy.title, text: copy.text, primary: any ? 'Настроить задачи' : 'Добавить задачу', action: 'tasks' });
 }
 
+// A heat cell's tooltip: the date in the interface locale, then the day's state.
+function heatCellTip(key) {
+  if (isQuorvelDayDisabled(key)) return formatDateShort(key) + ': день отключён, не считается';
+  if (isFuture(key)) return formatDateShort(key) + ': будущий день, не считается';
+  var p = dayProgress(key);
+  return formatDateShort(key) + ': ' + p.percent + '% • ' + p.level.title;
+}
 function heatmap(year, month) {
   var today = todayKey();
   var cells = monthDates(year, month).map(function (key) {
     var classes = ['heat-cell'];
-    var color, text, tip;
+    var color, text;
+    var tip = heatCellTip(key);
     if (isQuorvelDayDisabled(key)) {
-      classes.push('day-disabled'); color = '#d9d1c6'; text = '#7c7166'; tip = key + ': день отключён, не считается';
+      classes.push('day-disabled'); color = '#d9d1c6'; text = '#7c7166';
     } else if (isFuture(key)) {
-      classes.push('future'); color = '#eee7dc'; text = '#857767'; tip = key + ': будущий день, не считается';
+      classes.push('future'); color = '#eee7dc'; text = '#857767';
     } else {
       var p = dayProgress(key);
       classes.push(heatLevelClass(p.percent, false));
       color = percentColorHex(p.percent); text = percentTextColor(p.percent);
-      tip = key + ': ' + p.percent + '% • ' + p.level.title;
     }
     if (key === today) classes.push('today');
     return '<div class="' + classes.join(' ') + '" data-date="' + key + '" style="--heat-color:' + color + ';--heat-text:' + text + '" title="' + escapeAttr(tip) + '">' +

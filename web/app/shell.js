@@ -63,7 +63,9 @@ function closeModal() {
   var form = document.getElementById('modalForm');
   if (form) form.onsubmit = null;
   var submit = document.getElementById('modalSubmit');
-  if (submit) { submit.textContent = 'Сохранить'; submit.className = 'primary'; }
+  // A dialog that disabled its button while it worked (a restore) must not hand the next one a
+  // button that cannot be pressed.
+  if (submit) { submit.textContent = 'Сохранить'; submit.className = 'primary'; submit.disabled = false; }
   var cancel = document.getElementById('modalCancel');
   if (cancel) cancel.textContent = 'Отмена';
   var modal = document.getElementById('modal');
@@ -170,14 +172,32 @@ function textPieces(element) {
   return count;
 }
 var SAFE_ROW_SELECTOR = '.task-row, .extra-setting-row, .group-settings-row, .backup-row, .habit-item, .extra-todo, .focus-v419-item';
+// A button without a tooltip of its own shows its text as one, and keeps following its text: a
+// dialog's submit button relabelled "Delete" must not keep the tooltip "Save".
+function syncAutoTooltip(button) {
+  var text = button.textContent.trim();
+  // A tooltip that mixes the user's text with interface text could be translated as neither,
+  // and one glued from several labels (a tile's title, note and arrow) reads as no text at all.
+  var fits = text && !button.querySelector('[translate="no"]') && textPieces(button) === 1;
+  if (fits) {
+    if (button.getAttribute('title') !== text) button.title = text;
+    button.setAttribute('data-qv-auto-title', '');
+  } else if (button.hasAttribute('data-qv-auto-title')) {
+    button.removeAttribute('title');
+    button.removeAttribute('data-qv-auto-title');
+  }
+}
+function watchDialogButtonTooltips() {
+  var actions = document.querySelector('#modal .modal-actions');
+  if (!actions || typeof MutationObserver !== 'function') return;
+  new MutationObserver(function () {
+    $$('button[data-qv-auto-title]', actions).forEach(syncAutoTooltip);
+  }).observe(actions, { childList: true, characterData: true, subtree: true });
+}
+
 function hardenDynamicLayout() {
   $$(SAFE_ROW_SELECTOR).forEach(function (row) { row.classList.add('safe-layout-row'); });
-  $$('button:not([title])').forEach(function (button) {
-    var text = button.textContent.trim();
-    // A tooltip that mixes the user's text with interface text could be translated as neither,
-    // and one glued from several labels (a tile's title, note and arrow) reads as no text at all.
-    if (text && !button.querySelector('[translate="no"]') && textPieces(button) === 1) button.title = text;
-  });
+  $$('button:not([title]), button[data-qv-auto-title]').forEach(syncAutoTooltip);
   $$('input, textarea').forEach(function (field) {
     var tip = (isSensitiveField(field) ? '' : field.value) || field.getAttribute('placeholder') || '';
     if (field.title !== tip) field.title = tip;
@@ -270,6 +290,7 @@ function relocalizeMonth() {
     if (small.textContent !== name) small.textContent = name;
   });
   refreshMonthMatrix(wrap, rows, m.year, m.month);
+  $$('.heat-cell[data-date]', box).forEach(function (cell) { cell.title = heatCellTip(cell.dataset.date); });
   var overlay = $('.month-task-overlay-v145', wrap);
   if (overlay) {
     var sources = $$('table.matrix thead tr > :first-child, table.matrix tbody tr > :first-child', wrap);
@@ -292,6 +313,7 @@ function bindGlobal() {
   document.addEventListener('click', onNavigationClick, true);
   document.addEventListener('click', onEmptyStateAction, false);
   installColorPickers();
+  watchDialogButtonTooltips();
   // Dates, numbers and money are formatted in the interface locale: draw them again in the new one.
   window.addEventListener('quorvel-language-change', function () {
     if (!state || shellV499.locked) return;

@@ -800,7 +800,7 @@ function deleteGroup(name) {
   askConfirm({
     title: 'Удалить группу?',
     message: count > 0
-      ? 'В группе «' + group + '» есть ' + taskCountText(count) + '. Перенести их в «' + fallback + '»?'
+      ? 'В группе «' + group + '» есть ' + taskCountText(count) + '. Перенести ' + (count === 1 ? 'её' : 'их') + ' в «' + fallback + '»?'
       : 'Удалить группу «' + group + '»?',
     okText: count > 0 ? 'Перенести' : 'Удалить',
     danger: count === 0,

@@ -92,7 +92,7 @@ function habitItem(task, day, rate) {
     '<button type="button" class="check' + (done ? ' done' : '') + '" aria-pressed="' + done + '" aria-label="' + label + '" aria-describedby="' + titleId + '" title="' + label + '">' +
     (done ? '✓' : '') + '</button>' +
     '<div class="habit-copy"><div class="habit-title" id="' + titleId + '" translate="no">' + escapeHtml(task.title) + '</div>' +
-    '<div class="habit-meta">' + escapeHtml(taskGroupName(task)) + ' • вес ' + weight + ' • ' + escapeHtml(weightLabel(weight)) + '</div></div>' +
+    '<div class="habit-meta"><span translate="no">' + escapeHtml(taskGroupName(task)) + '</span> • вес ' + weight + ' • ' + escapeHtml(weightLabel(weight)) + '</div></div>' +
     '</div>' +
     '<span class="pill habit-rate ' + percentTone(percent) + '">' + percent + '% / 7д</span></div>';
 }

@@ -158,7 +158,7 @@
     var goal = guide.goalId ? goalById(guide.goalId) : null;
     var inner = goal
       ? '<span class="onboarding-goal-mark-v140">0%</span><small>ЦЕЛЬ СОЗДАНА</small><b translate="no">' + esc(goal.title) + '</b>' +
-        (goal.deadline ? '<span>Дедлайн · <span translate="no">' + esc(goal.deadline) + '</span></span>' : '')
+        (goal.deadline ? '<span>Дедлайн · ' + esc(formatDateShort(goal.deadline)) + '</span>' : '')
       : '<span class="onboarding-goal-mark-v140" aria-hidden="true">+</span><small>ШАГ 3 · ЦЕЛЬ</small><b>Создайте первую цель</b>' +
         '<span>Нажмите левой или правой кнопкой — откроется полный редактор</span>';
     return '<button type="button" class="onboarding-goal-card-v140" data-onboarding-goal>' + inner + '<em>Открыть редактор →</em></button>';

@@ -9,6 +9,8 @@
  *   translateText(text)      the English of one interface text (unchanged when there is none)
  *   setAttribute(element, name, source)  writes an interface attribute from its Russian source in
  *                            the language shown, as a pass would leave it (no write back and forth)
+ *   countWord(n, noun) / countText(n, noun)  a counted noun (goal, step, day, task…) in the
+ *                            interface language by its plural rule: "1 step", "21 этап", "5 дней"
  *   extend({ entries, patterns })  modules register the English of their own texts
  *
  * How it works: every text node and every placeholder/title/aria-label remembers its Russian source;
@@ -73,6 +75,30 @@
     var form = forms[pluralCategory(language, number)] || forms.other;
     return String(count) + ' ' + form;
   }
+  // Nouns counted on screen, in both languages. A count before a noun is written in the interface
+  // language by the view (countText), so "1 goal", "2 цели", "21 цель" and "5 целей" each get
+  // their form: a translated word could not know the number in front of it.
+  var NOUNS = {
+    goal: { ru: { one: 'цель', few: 'цели', many: 'целей' }, en: { one: 'goal', other: 'goals' } },
+    active: { ru: { one: 'активная', few: 'активные', many: 'активных' }, en: { one: 'active', other: 'active' } },
+    done: { ru: { one: 'готова', few: 'готовы', many: 'готово' }, en: { one: 'done', other: 'done' } },
+    step: { ru: { one: 'этап', few: 'этапа', many: 'этапов' }, en: { one: 'step', other: 'steps' } },
+    day: { ru: { one: 'день', few: 'дня', many: 'дней' }, en: { one: 'day', other: 'days' } },
+    unit: { ru: { one: 'ед.', few: 'ед.', many: 'ед.' }, en: { one: 'unit', other: 'units' } },
+    task: { ru: { one: 'задача', few: 'задачи', many: 'задач' }, en: { one: 'task', other: 'tasks' } },
+    group: { ru: { one: 'группа', few: 'группы', many: 'групп' }, en: { one: 'group', other: 'groups' } }
+  };
+  // The word for `count` in the interface language ("этапа", "steps"); the noun's id if unknown.
+  function countWord(count, noun) {
+    var forms = NOUNS[noun] && NOUNS[noun][language === 'en' ? 'en' : 'ru'];
+    if (!forms) return String(noun);
+    var number = Math.abs(Number(count));
+    // Fractions take the "other" form in both languages ("1,5 дня" reads as many as well).
+    var category = isFinite(number) ? pluralCategory(language, number) : 'other';
+    return forms[category] || (language === 'en' ? forms.other : forms.few && category === 'other' ? forms.few : forms.many);
+  }
+  function countText(count, noun) { return String(count) + ' ' + countWord(count, noun); }
+
   // The English count phrase for a pattern's replacement: english('task', 'tasks').
   function englishCount(one, many) {
     return function (match, count) { return plural('en', Number(count), { one: one, other: many }); };
@@ -198,8 +224,14 @@
     return editable !== null && editable.toLowerCase() !== 'false';
   }
   // A field whose value the user typed (a choice box's value is the page's own word).
+  // Names the app gives on its own and stores as they are (the group of a task without one): shown
+  // among the user's names, they are still the app's words.
+  var APP_NAMES = new Set(['Другое', 'Без группы', 'Финансовая подушка']);
+  // A name inside a longer text: the app's own names in English, the user's as they are.
+  function appName(name) { return APP_NAMES.has(name) ? fragment(name) : name; }
   var CHOICE_TYPES = { radio: true, checkbox: true, button: true, submit: true, reset: true, hidden: true, range: true, color: true };
   function isFormField(element) {
+    if (element.tagName === 'TEXTAREA') return true;
     return element.tagName === 'INPUT' && !CHOICE_TYPES[String(element.type).toLowerCase()];
   }
 
@@ -210,24 +242,24 @@
   }
   function translateAttributes(element) {
     if (!element.hasAttributes()) return;
+    for (var i = 0; i < ATTRIBUTES.length; i++) translateAttributeNamed(element, ATTRIBUTES[i]);
+  }
+  function translateAttributeNamed(element, name) {
+    var current = element.getAttribute(name);
+    if (current === null) return;
     var memory = attributeMemory.get(element);
-    for (var i = 0; i < ATTRIBUTES.length; i++) {
-      var name = ATTRIBUTES[i];
-      var current = element.getAttribute(name);
-      if (current === null) continue;
-      var record = memory && memory[name];
-      if (!record) {
-        if (!CYRILLIC.test(current)) continue;
-        // A field's tooltip may repeat what the user typed in it.
-        if (name === 'title' && isFormField(element) && current === element.value) continue;
-        if (!memory) memory = attributeMemoryOf(element);
-        record = memory[name] = { known: false, source: '', written: '' };
-      } else if (name === 'title' && isFormField(element) && current === element.value && current !== record.written) {
-        continue;
-      }
-      var next = nextValue(record, current);
-      if (next !== null) element.setAttribute(name, next);
+    var record = memory && memory[name];
+    var repeatsValue = name === 'title' && isFormField(element) && current === element.value;
+    if (!record) {
+      if (!CYRILLIC.test(current)) return;
+      // A field's tooltip may repeat what the user typed in it.
+      if (repeatsValue) return;
+      record = attributeMemoryOf(element)[name] = { known: false, source: '', written: '' };
+    } else if (repeatsValue && current !== record.written) {
+      return;
     }
+    var next = nextValue(record, current);
+    if (next !== null) element.setAttribute(name, next);
   }
   function translateTextNode(node) {
     var current = node.data;
@@ -241,26 +273,66 @@
     if (next !== null) node.data = next;
   }
 
-  // Walks the subtree once: elements for their attributes, then their text, skipping user content.
+  // Walks the subtree once: elements for their attributes, then their text. Inside the user's
+  // content only interface parts are translated: a field's placeholder, tooltip and name, and a
+  // name the app gave on its own; the user's text and values never.
   function walk(root) {
     if (!root) return;
     if (root.nodeType === 3) {
       var parent = root.parentElement;
       if (!parent || !insideUserContent(parent)) translateTextNode(root);
+      else if (ownNameMayShow(parent)) translateOwnName(root);
       return;
     }
     if (root.nodeType !== 1 && root.nodeType !== 9) return;
     var start = root.nodeType === 9 ? root.documentElement : root;
-    if (!start || insideUserContent(start)) return;
+    if (!start || isCodeElement(start)) return;
     var stack = [start];
+    var userStack = [insideUserContent(start)];
     while (stack.length) {
       var element = stack.pop();
-      translateAttributes(element);
+      var user = userStack.pop();
+      if (user) translateFieldAttributes(element);
+      else translateAttributes(element);
+      var namesShown = user && ownNameMayShow(element);
       for (var child = element.lastChild; child; child = child.previousSibling) {
-        if (child.nodeType === 3) translateTextNode(child);
-        else if (child.nodeType === 1 && !isUserContent(child)) stack.push(child);
+        if (child.nodeType === 3) {
+          if (!user) translateTextNode(child);
+          else if (namesShown) translateOwnName(child);
+        } else if (child.nodeType === 1 && !isCodeElement(child)) {
+          stack.push(child);
+          userStack.push(user || isUserContent(child));
+        }
       }
     }
+  }
+  function isCodeElement(element) {
+    var tag = element.tagName;
+    return tag === 'SCRIPT' || tag === 'STYLE' || tag === 'NOSCRIPT' || tag === 'TEMPLATE';
+  }
+  // A field's placeholder is interface text; so are its tooltip and accessible name, unless the
+  // tooltip repeats what is in the field. Other user elements keep theirs (they may name the item).
+  function translateFieldAttributes(element) {
+    var tag = element.tagName;
+    if (tag !== 'INPUT' && tag !== 'TEXTAREA' && tag !== 'SELECT') {
+      translateAttributeNamed(element, 'placeholder');
+      return;
+    }
+    for (var i = 0; i < ATTRIBUTES.length; i++) translateAttributeNamed(element, ATTRIBUTES[i]);
+  }
+  // Text shown inside user content where a whole text may be a name the app gave: not in a text
+  // area, an option (its text is the submitted value) or editable content.
+  function ownNameMayShow(element) {
+    var tag = element.tagName;
+    if (tag === 'TEXTAREA' || tag === 'OPTION') return false;
+    var editable = element.closest && element.closest('[contenteditable]');
+    return !editable || editable.getAttribute('contenteditable').toLowerCase() === 'false';
+  }
+  function translateOwnName(node) {
+    var record = textMemory.get(node);
+    if (!record && !APP_NAMES.has(node.data.trim())) return;
+    if (record && node.data !== record.written && !APP_NAMES.has(node.data.trim())) { textMemory.delete(node); return; }
+    translateTextNode(node);
   }
   function insideUserContent(element) {
     for (var node = element; node && node.nodeType === 1; node = node.parentElement) {
@@ -383,6 +455,14 @@
     translateText: function (text) { return language === 'en' ? translateText(text) : String(text == null ? '' : text); },
     setAttribute: setSourcedAttribute,
     plural: plural,
+    // Every [Russian, English] pair with a fixed English text, for the glossary check.
+    entries: function () {
+      var list = [];
+      dictionary.forEach(function (english, russian) { if (typeof english === 'string') list.push([russian, english]); });
+      return list;
+    },
+    countWord: countWord,
+    countText: countText,
     extend: extend
   };
 
@@ -395,7 +475,7 @@
   var FIXED_ENTRIES = [
     ['v1.0.4 • Quorvel', 'v1.0.4 • Quorvel'], ['Quorvel', 'Quorvel'], ['v1.4.32 • Quorvel', 'v1.4.32 • Quorvel'],
     ['Разделы', 'Sections'], ['Сегодня', 'Today'], ['Месяц', 'Month'], ['Аналитика', 'Analytics'], ['Цели', 'Goals'],
-    ['Финансы', 'Finance'], ['Настройки', 'Settings'], ['Закрепить', 'Pin'], ['Файл не сохранён', 'File not saved'],
+    ['Финансы', 'Finance'], ['Настройки', 'Settings'], ['Закрепить', 'Pin'], ['📌 Закрепить', '📌 Pin window'], ['Файл не сохранён', 'File not saved'],
     ['Сохранено', 'Saved'], ['Загрузка…', 'Loading…'], ['Окно', 'Window'], ['Закрыть', 'Close'], ['Отмена', 'Cancel'],
     ['Сохранить', 'Save'], ['Удалить', 'Delete'], ['Добавить', 'Add'], ['Изменить', 'Edit'], ['Открыть', 'Open'],
     ['Перейти', 'Go'], ['Сбросить', 'Reset'], ['Назад', 'Back'], ['Готово', 'Done'], ['Поиск', 'Search'], ['Начало', 'Start'],
@@ -455,7 +535,7 @@
     ['Персонализация', 'Personalization'], ['Сделайте интерфейс комфортным для своих глаз.', 'Make the interface easy on your eyes.'],
     ['Проверенные цвета', 'Tested colours'], ['Только готовые сочетания с проверенной читаемостью.', 'Only ready-made combinations with tested readability.'],
     ['Карточки', 'Cards'], ['Тень', 'Shadow'], ['Без теней', 'No shadows'], ['Лёгкие', 'Light'], ['Объёмные', 'Deep'],
-    ['Граница карточки', 'Card border'], ['Без рамки', 'No border'], ['Чистый вид', 'Clean look'], ['Тонкая', 'Thin'],
+    ['Граница карточки', 'Card border'], ['Без рамки', 'No border'], ['Чистый вид', 'Clean view'], ['Тонкая', 'Thin'],
     ['Мягкое разделение', 'Soft separation'], ['Выразительная', 'Bold'], ['Максимум контраста', 'Maximum contrast'],
     ['Скругление', 'Corner radius'], ['Размер карточек', 'Card size'], ['Компактно', 'Compact'], ['Обычно', 'Normal'],
     ['Просторно', 'Spacious'], ['Текст', 'Text'], ['Размер текста', 'Text size'], ['Размер заголовков', 'Heading size'],
@@ -495,7 +575,7 @@
     ['Выключите, если содержимое уведомлений должно быть приватным.', 'Turn off if notifications should keep their content private.'],
     ['Тишина и лимиты', 'Quiet hours and limits'], ['Не беспокоить с', 'Do not disturb from'], ['До', 'Until'],
     ['Максимум в день', 'Maximum per day'], ['Проверить уведомление', 'Test notification'],
-    ['Показать новый вид и проверить уведомление Windows.', 'Show the new look and test the Windows notification.'],
+    ['Показать новый вид и проверить уведомление Windows.', 'Show the new reminder and test the Windows notification.'],
     ['Отправить безопасное тестовое уведомление Windows.', 'Send a harmless test notification to Windows.'],
     ['Начните хотя бы на пять минут — продолжать необязательно.', 'Start for just five minutes; you need not go on.'],
     ['Начать 5 минут', 'Start 5 minutes'], ['Через 10 минут', 'In 10 minutes'], ['На сегодня хватит', 'Enough for today'],
@@ -768,13 +848,13 @@
     [/^Ошибка данных: /, 'Data error: '],
     // Weights and levels next to a task's group or name.
     [/^разовое • /, 'one-off • '],
-    [/ • вес (\d+)(?: • (бытовое|обычное|важное|ключевое|главное))?$/, function (m, weight, level) { return ' • weight ' + weight + (level ? ' • ' + fragment(level) : ''); }],
+    [/(^| )• вес (\d+)(?: • (бытовое|обычное|важное|ключевое|главное))?$/, function (m, space, weight, level) { return space + '• weight ' + weight + (level ? ' • ' + fragment(level) : ''); }],
     [/^(разовое • )?вес (\d+)$/, function (m, once, weight) { return (once ? 'one-off • ' : '') + 'weight ' + weight; }],
     [/^· вес (\d+)$/, '· weight $1'],
     [/^(\d+)% \/ 7д$/, '$1% / 7d'],
     [/^(.+) • следующий ориентир: (\d+)$/, function (m, level, next) { return fragment(level) + ' • next target: ' + next; }],
     // Month cells and toasts.
-    [/^(\d{4}-\d\d-\d\d): (\d+)% • (.+)$/, function (m, day, percent, level) { return day + ': ' + percent + '% • ' + fragment(level); }],
+    [/^([\d./-]{8,10}): (\d+)% • (.+)$/, function (m, day, percent, level) { return day + ': ' + percent + '% • ' + fragment(level); }],
     [/: день отключён, не считается$/, ': day turned off, not counted'],
     [/: будущий день, не считается$/, ': future day, not counted'],
     [/^Задача отключена только на (.+)\. ПКМ — включить$/, 'Task turned off for $1 only. Right-click to turn it on'],
@@ -826,13 +906,15 @@
     [/^Точно удалить цель «(.*)»\? Это действие нельзя отменить\.$/, 'Delete the goal “$1”? This cannot be undone.'],
     [/^Точно удалить задачу «(.*)» и её отметки\?$/, 'Delete the task “$1” and its ticks?'],
     [/^Точно удалить «(.*)»\?$/, 'Delete “$1”?'],
-    [/^В группе «(.*)» есть (\d+) задач[аи]?\. Перенести их в «(.*)»\?$/, function (m, group, count, target) { return 'The group “' + group + '” has ' + plural('en', Number(count), { one: 'task', other: 'tasks' }) + '. Move them to “' + target + '”?'; }],
+    [/^В группе «(.*)» есть (\d+) задач[аи]?\. Перенести (?:их|её) в «(.*)»\?$/, function (m, group, count, target) { return 'The group “' + appName(group) + '” has ' + plural('en', Number(count), { one: 'task', other: 'tasks' }) + '. Move ' + (Number(count) === 1 ? 'it' : 'them') + ' to “' + appName(target) + '”?'; }],
     [/^Удалить группу «(.*)»\?$/, 'Delete the group “$1”?'],
     [/^Группа «(.*)» уже есть$/, 'The group “$1” already exists'],
     [/^Отменено: (.+)$/, function (m, what) { return 'Undone: ' + fragment(what); }],
     [/^(Выполнена|Снята|Включена|Выключена|Добавлена|Удалена) задача «(.*)»$/, function (m, what, title) {
       return { 'Выполнена': 'Task done', 'Снята': 'Task unticked', 'Включена': 'Task turned on', 'Выключена': 'Task turned off', 'Добавлена': 'Task added', 'Удалена': 'Task deleted' }[what] + ': “' + title + '”';
     }],
+    // A tick's notice: the task's title as the user wrote it, then the interface's word.
+    [/^(.+): готово$/, '$1: done'], [/^(.+): снято$/, '$1: unticked'],
     [/^(Добавлена|Удалена|Изменена) цель «(.*)»$/, function (m, what, title) { return { 'Добавлена': 'Goal added', 'Удалена': 'Goal deleted', 'Изменена': 'Goal changed' }[what] + ': “' + title + '”'; }],
     [/^Обновлён этап цели «(.*)»$/, 'Goal step updated: “$1”'],
     [/^(Добавлена|Удалена) операция «(.*)»$/, function (m, what, title) { return (what === 'Добавлена' ? 'Transaction added' : 'Transaction deleted') + ': “' + title + '”'; }],
@@ -871,15 +953,25 @@
   addEntries(CORE_ENTRIES);
   addPatterns(CORE_PATTERNS);
 
+  // The page stays unpainted (class "qv-first-pass" on the root, see style.css) until the language
+  // is known and what is there has been translated: no Russian frame before an English page.
+  function firstPass() {
+    translate(document.body);
+    if (document.documentElement) document.documentElement.classList.remove('qv-first-pass');
+  }
+
   // The bridge hands back the host's copy of the preferences after this script has read storage.
+  // The whole skeleton has been parsed by then (the scripts close the body), so it is translated
+  // and shown at once; what the core draws next is translated on the frame it appears.
   window.addEventListener('quorvel-preferences-restored', function (event) {
     var detail = event && event.detail;
     if (detail && typeof detail.language === 'string' && normalizePreference(detail.language) !== preference) setLanguage(detail.language);
+    firstPass();
   });
 
-  // Watching starts at once, so renders during parsing are caught; the first pass runs once the
-  // document has been parsed.
+  // Watching starts at once, so renders during parsing are caught; without a bridge (the page
+  // opened from disk) the first pass runs once the document has been parsed.
   startObserver();
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', function () { translate(document.body); }, { once: true });
-  else translate(document.body);
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', firstPass, { once: true });
+  else firstPass();
 }());

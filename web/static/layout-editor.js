@@ -49,7 +49,7 @@
   // English of every fixed text shown here; the localization module translates in place.
   var ENGLISH = {
     'Сила дня': 'Day strength', 'Задачи на сегодня': 'Today’s tasks', 'Задачи': 'Tasks',
-    'Фокус сейчас': 'Focus now', 'Фокус': 'Focus', 'Дополнительные дела': 'Extra todos', 'Доп. дела': 'Extras',
+    'Фокус сейчас': 'Focus now', 'Фокус': 'Focus', 'Дополнительные дела': 'Extra to-dos', 'Доп. дела': 'Extra to-dos',
     'Компактный': 'Compact', 'Половина': 'Half', 'Широкий': 'Wide', 'Высокий': 'Tall',
     'Сбалансированный': 'Balanced', 'Все блоки, спокойная сетка 2+1+1': 'All blocks, a calm 2+1+1 grid',
     'Только главное': 'Essentials only', 'Фокус и задачи без отвлечений': 'Focus and tasks, no distractions',

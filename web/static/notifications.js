@@ -87,7 +87,7 @@
         'Напоминание': 'Reminder',
         'ПРОВЕРКА УВЕДОМЛЕНИЯ': 'NOTIFICATION TEST',
         'Пример главной задачи': 'Notification preview',
-        'Так будет выглядеть напоминание внутри Quorvel.': 'This is how a reminder looks inside Quorvel.',
+        'Так будет выглядеть напоминание внутри Quorvel.': 'This is how a reminder appears inside Quorvel.',
         'Понятно': 'Got it',
         'Уведомление Windows отправлено': 'Windows notification sent',
         'Показан пример в приложении — Windows не ответила': 'In-app preview shown; Windows notification failed',
@@ -113,7 +113,7 @@
         'До': 'Until',
         'Максимум в день': 'Maximum per day',
         'Проверить уведомление': 'Test notification',
-        'Показать новый вид и проверить уведомление Windows.': 'Show the new look and test the Windows notification.',
+        'Показать новый вид и проверить уведомление Windows.': 'Show the new reminder and test the Windows notification.',
         'Показать': 'Show',
         [REFUSED_TICK]: 'Could not mark it: the task was deleted or paused, or the day is switched off'
       },

@@ -42,7 +42,7 @@
   var COLOR_FIELDS = ['accent', 'background', 'card', 'text', 'success', 'warning', 'danger', 'info'];
   var CHOICES = {
     preset: ['calm', 'custom'],
-    mode: ['light', 'dark'],
+    mode: ['light', 'dark', 'system'],
     shadow: ['none', 'soft', 'deep'],
     border: ['none', 'thin', 'strong'],
     density: ['compact', 'normal', 'spacious'],
@@ -121,6 +121,13 @@
     } catch (error) { /* unreadable copy: the defaults */ }
     return normalize(null);
   }
+  // Before the document is loaded: the one the bridge embedded, else the browser copy.
+  function earlyRecord() {
+    var boot = window.__QUORVEL_BOOT_STATE;
+    var settings = isRecordObject(boot) && isRecordObject(boot.settings) ? boot.settings : null;
+    if (settings && isRecordObject(settings.personalizationV131)) return normalize(settings.personalizationV131);
+    return readRecord();
+  }
   // Writes the record into the document and browser storage and saves the document.
   function persist(record) {
     var doc = currentDocument();
@@ -174,15 +181,39 @@
     system: 'var(--font)'
   };
 
+  /* ------------------------------------------------------------------ light or dark */
+
+  // "system" follows the system's light or dark, and so does a locked page, which knows no look.
+  var systemDark = typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-color-scheme: dark)') : null;
+  function shownMode(record) {
+    var mode = window.__QUORVEL_SECURITY_LOCKED === true && !currentDocument() ? 'system' : record.mode;
+    if (mode === 'system') return systemDark && systemDark.matches ? 'dark' : 'light';
+    return mode;
+  }
+  // The dark variant of a light scheme: its text colour deepened into the surfaces, its
+  // background lightened into the text, its colours lifted; legible() then keeps every token
+  // readable on the dark surfaces.
+  function darkVariant(record) {
+    var dark = Object.assign({}, record, { mode: 'dark' });
+    dark.background = mix(record.text, 'black', 0.62);
+    dark.card = mix(record.text, 'black', 0.38);
+    dark.text = mix(record.background, 'white', 0.4);
+    ['success', 'warning', 'danger', 'info'].forEach(function (field) { dark[field] = mix(record[field], 'white', 0.3); });
+    return dark;
+  }
+  function shownRecord(record) { return shownMode(record) === 'dark' ? darkVariant(record) : Object.assign({}, record, { mode: 'light' }); }
+
   function tokensFor(record) {
     var dark = record.mode === 'dark';
     var surfaces = [record.card, record.background];
-    var accent = legible(record.accent, surfaces.concat(dark ? [] : ['#ffffff']));
+    // Buttons and active entries carry white text on the accent in both modes; in dark the
+    // accent as text reads through --green-dark, lifted toward white.
+    var accent = dark ? legible(record.accent, ['#ffffff']) : legible(record.accent, surfaces.concat(['#ffffff']));
     var muted = legible(dark ? mix(record.text, 'black', 0.30) : mix(record.text, 'white', 0.46), surfaces);
     return {
       '--qv-accent': accent,
       '--green': accent,
-      '--green-dark': dark ? mix(accent, 'white', 0.28) : mix(accent, 'black', 0.28),
+      '--green-dark': dark ? legible(mix(accent, 'white', 0.28), surfaces) : mix(accent, 'black', 0.28),
       '--green-soft': dark ? mix(record.accent, 'black', 0.68) : mix(record.accent, 'white', 0.82),
       '--bg': record.background,
       '--paper': record.background,
@@ -212,7 +243,7 @@
   }
 
   function applyRecord(raw) {
-    var record = normalize(raw);
+    var record = shownRecord(normalize(raw));
     var root = document.documentElement;
     var body = document.body;
     if (!root || !body) return record;
@@ -229,7 +260,8 @@
     Object.keys(BODY_ATTRIBUTES).forEach(function (name) { setAttribute(body, name, record[BODY_ATTRIBUTES[name]]); });
     setAttribute(body, 'data-qv-personalization', '131');
     if (body.classList.contains('qv-sidebar-stats-hidden-v131') === record.sidebarStats) body.classList.toggle('qv-sidebar-stats-hidden-v131', !record.sidebarStats);
-    return record;
+    setAttribute(root, 'data-qv-theme', record.mode);
+    return normalize(raw);
   }
 
   /* ------------------------------------------------------------------ module state */
@@ -357,6 +389,7 @@
       selectRow('fontFamily', 'Шрифт', [['system', 'Стандартный'], ['segoe', 'Segoe UI'], ['arial', 'Arial'], ['georgia', 'Georgia']]) +
       '</section>' +
       '<section class="pz-section-v131"><h3>🧭 Интерфейс</h3>' +
+      selectRow('mode', 'Тема', [['light', 'Светлая'], ['dark', 'Тёмная'], ['system', 'Как в системе']]) +
       selectRow('iconMode', 'Значки', [['emoji', 'Эмодзи'], ['mono', 'Строгие'], ['text', 'Только текст']]) +
       selectRow('sidebarMode', 'Боковая панель', [['full', 'Обычная'], ['compact', 'Компактная']]) +
       '<div class="pz-row-v131 pz-check-row-v131"><label for="pzSidebarStats"><input type="checkbox" id="pzSidebarStats" data-pz-field="sidebarStats"' + (draft.sidebarStats ? ' checked' : '') + '> Показывать показатели прогресса</label></div>' +
@@ -466,7 +499,8 @@
     if (!scheme) return;
     var next = copyRecord(draft);
     COLOR_FIELDS.forEach(function (field) { next[field] = scheme.colors[field]; });
-    next.mode = scheme.mode;
+    // The light or dark theme is a choice of its own: picking colours keeps it.
+    if (scheme.mode === 'dark') next.mode = 'dark';
     next.scheme = scheme.id;
     next.preset = 'custom';
     draft = normalize(next);
@@ -600,8 +634,15 @@
       .observe(document.documentElement, { childList: true, subtree: true });
   }
 
-  // The stored look at once, before the document arrives, so the first paint is already close.
-  try { applyRecord(readRecord()); } catch (error) { /* start-up palette */ }
+  // The stored look at once, before the document arrives: the page is first painted in it (the
+  // root's "qv-look-pending" class keeps it unpainted until here, see style.css). A locked page
+  // has neither a document nor stored preferences and follows the system's light or dark.
+  try { applyRecord(earlyRecord()); } catch (error) { /* start-up palette */ }
+  if (document.documentElement) document.documentElement.classList.remove('qv-look-pending');
+  if (systemDark) {
+    var followSystem = function () { try { applyCurrent(); } catch (error) { /* keep the look */ } };
+    if (typeof systemDark.addEventListener === 'function') systemDark.addEventListener('change', followSystem);
+  }
   setTimeout(function waitForDocument() {
     if (!currentDocument()) { setTimeout(waitForDocument, 100); return; }
     applyCurrent();
@@ -614,7 +655,7 @@
     if (!window.quorvelI18n || typeof window.quorvelI18n.extend !== 'function') return;
     window.quorvelI18n.extend({
       entries: {
-        '🎨 НОВОЕ ОФОРМЛЕНИЕ': '🎨 NEW LOOK',
+        '🎨 НОВОЕ ОФОРМЛЕНИЕ': '🎨 NEW APPEARANCE',
         'Персонализация': 'Personalization',
         'Соберите стиль приложения и проверьте его до применения.': 'Put together your style and check it before applying.',
         'Черновик': 'Draft',
@@ -632,11 +673,11 @@
         'Пыльная слива': 'Dusty plum', 'Сиреневый туман, камень и мягкая медь': 'Lilac mist, stone and soft copper',
         'Светлая': 'Light', 'Тёмная': 'Dark',
         '🧱 Карточки': '🧱 Cards', 'Тень': 'Shadow', 'Без теней': 'No shadows', 'Лёгкие': 'Light', 'Объёмные': 'Deep',
-        'Граница карточки': 'Card border', 'Без рамки': 'No border', 'Чистый вид': 'Clean look',
+        'Граница карточки': 'Card border', 'Без рамки': 'No border', 'Чистый вид': 'Clean view',
         'Тонкая': 'Thin', 'Мягкое разделение': 'Soft separation', 'Выразительная': 'Bold', 'Максимум контраста': 'Maximum contrast',
         'Скругление': 'Corner radius', 'Размер карточек': 'Card size', 'Компактно': 'Compact', 'Обычно': 'Normal', 'Просторно': 'Spacious',
         '🔤 Текст': '🔤 Text', 'Размер текста': 'Text size', 'Размер заголовков': 'Heading size', 'Шрифт': 'Font', 'Стандартный': 'Standard',
-        '🧭 Интерфейс': '🧭 Interface', 'Значки': 'Icons', 'Эмодзи': 'Emoji', 'Строгие': 'Plain', 'Только текст': 'Text only',
+        '🧭 Интерфейс': '🧭 Interface', 'Тема': 'Theme', 'Как в системе': 'As the system', 'Значки': 'Icons', 'Эмодзи': 'Emoji', 'Строгие': 'Plain', 'Только текст': 'Text only',
         'Боковая панель': 'Sidebar', 'Обычная': 'Normal', 'Компактная': 'Compact',
         'Показывать показатели прогресса': 'Show progress figures',
         'Анимации': 'Animations', 'Выключены': 'Off', 'Спокойные': 'Calm', 'Живые': 'Lively',
@@ -646,9 +687,9 @@
         'Сила дня': 'Day strength', 'Хороший темп': 'Good pace', 'Главная задача': 'Main task',
         'Сосредоточьтесь на одном действии': 'Focus on one action', 'Чтение вечером': 'Evening reading',
         'Учёба · вес 5': 'Study · weight 5', 'Добавить задачу': 'Add task',
-        'Сбросить черновик': 'Reset draft', 'Применить оформление': 'Apply look',
-        'Оставить это оформление?': 'Keep this look?', 'Вернуть': 'Revert', 'Оставить': 'Keep',
-        'Оформление сохранено': 'Look saved', 'Предыдущее оформление возвращено': 'Previous look restored'
+        'Сбросить черновик': 'Reset draft', 'Применить оформление': 'Apply appearance',
+        'Оставить это оформление?': 'Keep this appearance?', 'Вернуть': 'Revert', 'Оставить': 'Keep',
+        'Оформление сохранено': 'Appearance saved', 'Предыдущее оформление возвращено': 'Previous appearance restored'
       },
       patterns: [
         [/^Возврат через (\d+) сек\.$/, 'Reverting in $1 s']

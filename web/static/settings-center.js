@@ -135,9 +135,13 @@
       var i18n = window.quorvelI18n;
       if (!i18n || typeof i18n.setLanguage !== 'function') return;
       var current = typeof i18n.getPreference === 'function' ? i18n.getPreference() : null;
-      if (handedLanguage !== null && current !== handedLanguage && ['system', 'ru', 'en'].indexOf(current) >= 0 && current !== prefs.language) {
+      var valid = ['system', 'ru', 'en'].indexOf(current) >= 0;
+      if (handedLanguage !== null && current !== handedLanguage && valid && current !== prefs.language) {
         prefs.language = current;
         savePreferences();
+      } else if (handedLanguage === null && !prefsText && valid) {
+        // No preferences read yet (a locked page gets none): the language the bridge set holds.
+        prefs.language = current;
       }
       handedLanguage = prefs.language;
       if (current !== prefs.language) i18n.setLanguage(prefs.language);
@@ -943,7 +947,7 @@
     'Справка →': 'Help →', 'Найти действие по названию без специальных символов.': 'Find an action by name, no special characters needed.',
     'Открыть →': 'Open →', 'Модуль горячих клавиш загружается…': 'The hotkeys module is loading…',
     'Персонализация': 'Personalization', 'Сделайте интерфейс комфортным для своих глаз.': 'Make the interface easy on your eyes.',
-    '🖌️ Вид': '🖌️ Look', 'Тема': 'Theme', 'Светлая, тёмная или как в системе.': 'Light, dark or as the system.', 'Светлая': 'Light', 'Тёмная': 'Dark',
+    '🖌️ Вид': '🖌️ Appearance', 'Тема': 'Theme', 'Светлая, тёмная или как в системе.': 'Light, dark or as the system.', 'Светлая': 'Light', 'Тёмная': 'Dark',
     'Как в системе': 'As the system', 'Акцентный цвет': 'Accent colour', 'Цвет кнопок и отметок.': 'The colour of buttons and ticks.',
     'Размер текста': 'Text size', 'От 90 до 120 процентов.': 'From 90 to 120 percent.', 'Компактный вид': 'Compact view',
     'Меньше отступов в карточках.': 'Less padding in cards.', 'Меньше движения': 'Reduce motion', 'Без анимаций и плавной прокрутки.': 'No animations or smooth scrolling.',
@@ -965,7 +969,7 @@
     'Удалить все данные': 'Delete all data', 'Необратимо удалит задачи, цели, финансы и настройки.': 'Permanently deletes tasks, goals, finances and settings.',
     'Удалить →': 'Delete →', 'Не удалось открыть папку': 'Could not open the folder',
     'Автозапуск включён': 'Start with Windows is on', 'Автозапуск выключен': 'Start with Windows is off', 'Не удалось изменить автозапуск': 'Could not change start with Windows',
-    'Сбросить настройки?': 'Reset the settings?', 'Оформление и поведение вернутся к стандартным. Ваши данные останутся на месте.': 'Look and behaviour return to the defaults. Your data stays in place.',
+    'Сбросить настройки?': 'Reset the settings?', 'Оформление и поведение вернутся к стандартным. Ваши данные останутся на месте.': 'Appearance and behaviour return to the defaults. Your data stays in place.',
     'Настройки сброшены': 'Settings reset',
     'Настроить PIN-код': 'Set up the PIN', 'Сохранить': 'Save', 'Отмена': 'Cancel',
     'PIN проверяется защищённым модулем Windows. После сохранения перепишите резервный код — без него забытый PIN восстановить нельзя.': 'The PIN is checked by a protected Windows module. After saving, write down the recovery code — without it a forgotten PIN cannot be recovered.',
@@ -978,7 +982,7 @@
     'Готово': 'Done', 'Код скопирован': 'Code copied', 'Выделите код и скопируйте его': 'Select the code and copy it',
     'Изменения ещё не сохранены — блокировка отменена': 'Changes are not saved yet — lock cancelled',
     'Удалить все данные?': 'Delete all data?', 'Будут удалены задачи, цели, финансы и настройки. Это действие нельзя отменить.': 'Tasks, goals, finances and settings will be deleted. This cannot be undone.',
-    'Удалить всё': 'Delete everything', 'Все данные удалены. Копия «Перед удалением всех данных» закреплена в сохранениях.': 'All data deleted. The copy "Перед удалением всех данных" is pinned in your saves.',
+    'Удалить всё': 'Delete everything', 'Все данные удалены. Копия «Перед удалением всех данных» закреплена в сохранениях.': 'All data deleted. The copy “Перед удалением всех данных” is pinned in your saves.',
     'Личный центр внимания для Windows.': 'A personal attention centre for Windows.',
     'Ваши пользовательские данные хранятся локально на этом компьютере.': 'Your data is stored locally on this computer.',
     '🔗 Связь': '🔗 Contact', 'Отзывы': 'Feedback', 'Сообщить о проблеме или предложить улучшение.': 'Report a problem or suggest an improvement.',

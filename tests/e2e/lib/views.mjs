@@ -2,6 +2,15 @@
 // document the host has stored (through the page, so with its token).
 import { startApp } from './host.mjs';
 
+// The five views of the navigation, each as a name and how the page shows it (run in the page).
+export const MAIN_VIEWS = [
+  ['Today', () => { view = 'today'; render(); }],
+  ['Month', () => { view = 'month'; render(); }],
+  ['Analytics', () => { view = 'analytics'; render(); }],
+  ['Goals', () => { view = 'goals'; render(); }],
+  ['Finance', () => { view = 'work'; render(); }],
+];
+
 // Starts the app on `home`, waits for the client's first drawing, optionally sizes the window, then
 // opens `view` from the sidebar and waits for `ready` (a selector). Returns the app of startApp.
 export async function openView(home, view, ready, viewport = null) {
