@@ -124,11 +124,15 @@ describe('restore section by section', () => {
       assert.ok(modalOpen(page));
       assert.equal(page.$('#modalTitle').textContent, 'Май');
       const tiles = page.$$('.saves-v150-tile').map((t) => t.textContent);
-      // 2 tasks, 4 ticks (one before its task's start, kept by its task-day switch), 2 goals, 1 item.
-      assert.deepEqual(tiles, ['2 задачи(−1)', '4 отметки(+0)', '2 цели(+1)', '1 операция(+0)']);
+      // 2 tasks, 4 ticks (one before its task's start, kept by its task-day switch), 2 goals, 1
+      // item; what comes and what goes are counted apart.
+      assert.deepEqual(tiles, ['2 задачи(+2 / −3)', '4 отметки(+4 / −4)', '2 цели(+2 / −1)', '1 операция(+1 / −1)']);
+      assert.deepEqual(page.$$('.saves-v150-lost').map((l) => l.querySelector('b').textContent), ['Исчезнут задачи:', 'Исчезнут отметки:']);
+      assert.deepEqual(page.$$('.saves-v150-lost')[0].querySelectorAll('li').length, 3);
+      assert.equal(page.$$('.saves-v150-lost')[1].querySelector('li').textContent, '05.06.2024 — Зарядка');
       tickOnly(page, ['tasks']);
       await submitModal(page, 3000);
-      assert.equal(toast(page), 'Выбранные данные восстановлены');
+      assert.equal(toast(page), 'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
       const w = page.window;
       assert.equal(tickCount(w.state), 4);
       assert.equal(w.state.settings.startDate, '2024-05-01');
@@ -157,7 +161,7 @@ describe('restoring through the dialog', () => {
       await submitModal(page, 3000);
       const preRestore = api.backups.find((b) => b.name === 'До восстановления');
       assert.ok(preRestore, 'the pre-restore copy is on disk');
-      assert.equal(preRestore.pinned, false);
+      assert.equal(preRestore.pinned, true, 'pruning never deletes the only record of what the restore replaced');
       assert.deepEqual(JSON.parse(preRestore.body).goals.map((g) => g.id), ['goal_now'], 'it holds the document before the restore');
       assert.deepEqual(idsOf(w.state.goals), ['goal_old1', 'goal_old2']);
       assert.deepEqual(idsOf(w.state.habits), before.habits.map((h) => h.id));
@@ -291,7 +295,7 @@ describe('import', () => {
       assert.equal(page.$('#modalTitle [translate="no"]').textContent, 'quorvel-data-v487-2024-05-30_10-00-00.json');
       tickOnly(page, ['settings']);
       await submitModal(page, 3000);
-      assert.equal(toast(page), 'Выбранные данные восстановлены');
+      assert.equal(toast(page), 'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
       assert.equal(page.window.state.settings.theme, 'old');
       assert.equal(page.eval('({}).polluted'), undefined);
       assert.equal(Object.getPrototypeOf(page.window.state.settings), page.eval('Object.prototype'));
@@ -318,7 +322,7 @@ describe('import', () => {
       await submitModal(page);
       assert.deepEqual(page.$$('#restoreWarningV150 li').map((li) => li.textContent), ['Цели']);
       await submitModal(page, 3000);
-      assert.equal(toast(page), 'Выбранные данные восстановлены');
+      assert.equal(toast(page), 'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
       assert.deepEqual(plain(w.state.goals), []);
       assert.equal(w.state.habits.length, 3);
     } finally { page.close(); }
@@ -494,9 +498,12 @@ describe('health and listing', () => {
       await page.tick(3000);
       const history = plain(w.state.actionHistory);
       assert.equal(w.historyV499.undoStack.length, 1);
+      const posts = api.statePosts().length;
       page.eval("qvSettingsTabV497 = 'saves'; view = 'tasks'; render();");
       await page.tick(12000);
-      assert.equal(w.state.settings.maximumSavesV153, 30);
+      assert.equal(page.$('#maximumSavesV153').value, '30', 'the host\'s maximum is shown');
+      assert.equal('maximumSavesV153' in w.state.settings, false, 'and not written into the document');
+      assert.equal(api.statePosts().length, posts, 'opening the panel writes no save');
       assert.deepEqual(plain(w.state.actionHistory), history);
       assert.equal(w.historyV499.undoStack.length, 1);
       assert.equal(page.$('#undoLatestHistoryV499').disabled, false);
@@ -504,7 +511,6 @@ describe('health and listing', () => {
       await w.undoLatestActionV499();
       await page.tick(2000);
       assert.equal(w.state.habits.length, 3);
-      assert.equal(w.state.settings.maximumSavesV153, 30);
     } finally { page.close(); }
   });
 });
