@@ -467,7 +467,7 @@
       '<small class="saves-v150-eyebrow">💾 СОХРАНЕНИЯ 2.0</small><h2 id="savesTitleV150">Машина времени</h2>' +
       '<p>Понятные контрольные точки, проверка защиты и безопасное восстановление.</p></div>' +
       '<div class="saves-v150-actions">' +
-      '<button type="button" id="saveCheckpointV150" class="primary">＋ Контрольная точка</button>' +
+      '<button type="button" id="saveCheckpointV150" class="primary">+ Контрольная точка</button>' +
       '<button type="button" id="saveExportV150" class="ghost">Экспорт JSON</button>' +
       '<button type="button" id="saveImportV150" class="ghost">Импорт</button>' +
       '<input type="file" id="saveImportInputV150" accept="application/json,.json" hidden aria-hidden="true" tabindex="-1">' +
@@ -1048,7 +1048,7 @@
           '💾 СОХРАНЕНИЯ 2.0': '💾 SAVES 2.0',
           'Машина времени': 'Time machine',
           'Понятные контрольные точки, проверка защиты и безопасное восстановление.': 'Clear checkpoints, a protection check and safe restores.',
-          '＋ Контрольная точка': '＋ Checkpoint',
+          '+ Контрольная точка': '+ Checkpoint',
           'Экспорт JSON': 'Export JSON',
           'Импорт': 'Import',
           'Импорт:': 'Import:',
