@@ -644,8 +644,17 @@ describe('English', () => {
     const api = new SavesApi({ stored: currentDoc() });
     const entry = api.addBackup(olderBackup(), { name: 'Своя' });
     api.addBackup(smallDocument(), { pinned: true });
+    // Names the app gives are interface text (also on copies stored before the reason marked them);
+    // a name the user typed is the user's own.
+    const appNamed = [
+      api.addBackup(smallDocument(), { name: 'До восстановления', reason: 'pre-restore', pinned: true }),
+      api.addBackup(smallDocument(), { name: 'Перед удалением всех данных', reason: 'checkpoint', pinned: true }),
+      api.addBackup(smallDocument(), { name: 'Перед обновлением 187 → 188', reason: 'pre-update', pinned: true })
+    ];
     const page = await openSaves({ api });
     try {
+      for (const named of appNamed) assert.equal(row(page, named.id).querySelector('b [translate="no"]'), null, named.name);
+      assert.ok(row(page, entry.id).querySelector('b [translate="no"]'), 'the user\'s own name is never translated');
       const english = await registered(page);
       const missing = new Set();
       const check = (root) => fixedTexts(root).forEach((t) => { if (english(t) === null) missing.add(t); });
@@ -668,7 +677,11 @@ describe('English', () => {
       assert.deepEqual([...missing], []);
       const cases = [['1 копия', '1 copy'], ['2 копии', '2 copies'], ['5 копий', '5 copies'], ['21 задача', '21 tasks'], ['1 отметка', '1 check'],
         ['3 цели', '3 goals'], ['1 операция', '1 transaction'], ['0 операций', '0 transactions'], ['12 КБ', '12 KB'], ['Лимит сохранений: 30', 'Saves limit: 30'],
-        ['Файл JSON не подходит: повреждён раздел habits', 'Unsuitable JSON file: the habits section is damaged']];
+        ['Файл JSON не подходит: повреждён раздел habits', 'Unsuitable JSON file: the habits section is damaged'],
+        ['Перед обновлением 187 → 188', 'Before the update 187 → 188'], ['Перед удалением всех данных', 'Before deleting all data'],
+        ['До восстановления', 'Before restore'], ['…и ещё 4', '…and 4 more'], ['операции: 2', 'transactions: 2'],
+        ['Файл JSON не подходит: в файле слишком глубокая вложенность', 'Unsuitable JSON file: the file is nested too deeply'],
+        ['Файл JSON не подходит: файл весит 28,7 МБ, а приложение хранит данные до 20 МБ', 'Unsuitable JSON file: the file is 28,7 MB, and the app keeps data up to 20 MB']];
       for (const [ru, en] of cases) assert.equal(english(ru), en, ru);
     } finally { page.close(); }
   });

@@ -205,6 +205,26 @@ describe('hostile and large imports', () => {
     } finally { page.close(); }
   });
 
+  // A save carries the document and two fingerprints: a document of 7 MB needs 21 MB, over the
+  // host's 20 MB. It was tried 24 times and ended in "not confirmed" with no reason.
+  test('a restore whose save the host could never store is refused before anything is written', async () => {
+    const api = new SavesApi({ stored: smallDocument() });
+    const page = await openSaves(api);
+    try {
+      const before = plain(page.window.state);
+      const note = 'Заметка '.repeat(470000);
+      const doc = smallDocument({ money: [{ id: 'money_big', title: 'Зарплата', type: 'Доход', amount: 1234567.89, category: 'Работа', note, status: 'completed' }] });
+      assert.equal(await importText(page, JSON.stringify(doc)), true);
+      const writes = () => api.requests.filter((r) => r.method === 'POST' && (r.path === '/api/backup' || r.path === '/api/state')).length;
+      const posts = writes();
+      await submitModal(page);
+      assert.match(toast(page), /^Восстановление отменено: данных слишком много для сохранения — \d+(,\d)? МБ при пределе 20 МБ\. Снимите часть разделов\.$/);
+      assert.ok(modalOpen(page), 'the dialog stays for another choice');
+      assert.equal(writes(), posts, 'no copy, no save');
+      assert.deepEqual(plain(page.window.state), before);
+    } finally { page.close(); }
+  });
+
   const refused = [
     ['200,000 nested arrays', () => '['.repeat(200000) + ']'.repeat(200000), 'Файл JSON не подходит: в файле слишком глубокая вложенность'],
     ['a file over the host\'s limit, refused before it is read', null, /^Файл JSON не подходит: файл весит 28,7 МБ, а приложение хранит данные до 20 МБ$/]
