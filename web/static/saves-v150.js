@@ -861,7 +861,8 @@
   async function restoreSelected(snapshot, parts, token, options) {
     var o = options || {};
     var submit = $('#modalSubmit');
-    var enable = function () { if (dialogStillOpen(token)) submit.disabled = false; };
+    var label = submit.textContent;
+    var enable = function () { if (dialogStillOpen(token)) { submit.disabled = false; submit.textContent = label; } };
     var restored = restoredDocument(snapshot, parts, o);
     var size = new TextEncoder().encode(JSON.stringify(restored)).length * SAVE_COPIES;
     if (size > HOST_DOCUMENT_LIMIT) {
@@ -869,6 +870,8 @@
       return false;
     }
     submit.disabled = true;
+    // A heavy document takes seconds to copy and save: the button says the work is under way.
+    submit.textContent = 'Восстановление…';
     var copy = await createCheckpoint('pre-restore', { name: PRE_RESTORE_NAME, pinned: true });
     if (!copy.lasting) {
       enable();
@@ -1136,6 +1139,7 @@
           'Сохранить отметки, сделанные после этой копии': 'Keep ticks made after this copy',
           '♻️ Вернуть всё целиком: заметки, историю действий и настройки интерфейса': '♻️ Bring back everything: notes, action history and interface settings',
           'Восстановить всё': 'Restore everything',
+          'Восстановление…': 'Restoring…',
           'Пропущены повреждённые записи (не объект или id не текст):': 'Damaged records were skipped (not an object, or an id that is not text):',
           'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'Selected data restored. The previous version is in the pinned copy "Before restore".',
           'Все данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'All data restored. The previous version is in the pinned copy "Before restore".'
