@@ -12,11 +12,15 @@
 
 namespace quorvel::platform {
 
-// Registers `executable`; registering again replaces the entry, so there is only ever one.
+// Registers `executable`; registering again replaces the entry, so there is only ever one. A mark
+// that switched the entry off (Windows: the "Quorvel" value under HKCU\...\Explorer\
+// StartupApproved\Run that Task Manager writes; Linux: Hidden or X-GNOME-Autostart-enabled=false)
+// is cleared, so the entry really starts at the next sign-in.
 [[nodiscard]] Status enableAutoStart(const std::filesystem::path& executable);
 // Removes the entry; an entry (or key, or folder) that does not exist counts as success.
 [[nodiscard]] Status disableAutoStart();
-// The registered command line ("\"<path>\"" as written), or nullopt when none is registered.
+// The command line the system will run at sign-in ("\"<path>\"" as written), or nullopt when none
+// is registered or the registered one is switched off by the mark above.
 [[nodiscard]] Result<std::optional<std::string>> autoStartCommand();
 
 // Writes a text value under HKCU\`subkey`, creating the key. Errors: "RegCreateKeyExW failed: %d",

@@ -1,5 +1,6 @@
 // /api/preferences: the page's stored interface preferences. GET answers every entry; POST applies
-// one change (set, remove or clear) and answers {"ok":true}. Behind the lock gate and the guard
+// one change (set, remove or clear) and answers {"ok":true}, with "refused" {key: reason} when
+// some values broke a limit (the others are stored). Behind the lock gate and the guard
 // like the other data routes; it never refreshes the heartbeat, because the page sends its last
 // change while the window closes and that must not cancel the closing notice.
 #include "../storage/preferences_store.h"
@@ -23,13 +24,11 @@ void applyChange(Exchange& exchange, const LocalAPI& api) {
     if (body->size() > kPreferencesBodyLimit) return writeError(exchange.response, 400, "preferences too large");
     const auto change = parsePreferenceChange(*body);
     if (!change) return writeError(exchange.response, 400, change.error().message());
-    if (auto stored = updatePreferences(api.DataDir, *change); !stored) {
-        const auto& error = stored.error();
-        const bool overLimit = error.is("too many preferences") || error.is("preference value too large") ||
-                               error.is("preferences too large");
-        return writeError(exchange.response, overLimit ? 400 : 500, overLimit ? error.message() : "preferences storage failed");
-    }
-    writeOK(exchange.response);
+    const auto stored = updatePreferences(api.DataDir, *change);
+    if (!stored) return writeError(exchange.response, 500, "preferences storage failed");
+    if (stored->empty()) return writeOK(exchange.response);
+    // What was valid is stored; the page learns which keys were not, and why.
+    writeJSON(exchange.response, {{"ok", true}, {"refused", *stored}});
 }
 
 } // namespace

@@ -100,6 +100,16 @@ void handleSystemAPI(Exchange& exchange, const LocalAPI& api) {
         done = showSystemNotification(title, message);
     } else if (request->action == "autostart") {
         done = setAutoStart(request->enabled);
+        // Success means the system will really do it: an entry written but still switched off
+        // (by a policy, or a mark that could not be cleared) is a failure with its reason.
+        if (done && request->enabled) {
+            const auto on = autoStartIsOn();
+            if (!on) {
+                done = std::unexpected(on.error());
+            } else if (!*on) {
+                done = fail("autostart entry is switched off by the system");
+            }
+        }
     } else if (request->action == "autostart-status") {
         const auto on = autoStartIsOn();
         if (!on) {

@@ -127,8 +127,11 @@ void createBackup(Exchange& exchange, const LocalAPI& api) {
     }
     const std::string name = firstCodePoints(trimSpace(exchange.request.get_param_value("name")), kBackupNameLength);
     const bool pinned = exchange.request.get_param_value("pinned") == "1";
+    // The page marks the copy it takes before a restore, so the list can name it in the
+    // interface's language; any other value is an ordinary checkpoint.
+    const std::string reason = exchange.request.get_param_value("reason") == "pre-restore" ? "pre-restore" : "checkpoint";
     auto copy = protectDocument(*document);
-    Result<std::string> id = copy ? writeBackupWithMetadata(api.BackupDir, *copy, "manual", name, "checkpoint", pinned)
+    Result<std::string> id = copy ? writeBackupWithMetadata(api.BackupDir, *copy, "manual", name, reason, pinned)
                                   : std::unexpected(copy.error());
     if (!id) {
         writeError(response, 500, id.error().message());

@@ -31,24 +31,33 @@ PreferenceEntries entriesOf(const nlohmann::json& document) {
     return entries;
 }
 
-Status withinLimits(const PreferenceEntries& entries) {
-    if (entries.size() > kMaximumPreferenceEntries) return fail("too many preferences");
+std::size_t totalBytes(const PreferenceEntries& entries) {
     std::size_t total = 0;
-    for (const auto& [key, value] : entries) {
-        if (value.size() > kMaximumPreferenceValueBytes) return fail("preference value too large");
-        total += key.size() + value.size();
-    }
-    if (total > kMaximumPreferenceBytes) return fail("preferences too large");
+    for (const auto& [key, value] : entries) total += key.size() + value.size();
+    return total;
+}
+
+// Why `entries` with `key` set to `value` would break a limit; empty when it would not.
+std::string refusalOf(const PreferenceEntries& entries, const std::string& key, const std::string& value) {
+    if (value.size() > kMaximumPreferenceValueBytes) return "preference value too large";
+    const auto existing = entries.find(key);
+    if (existing == entries.end() && entries.size() >= kMaximumPreferenceEntries) return "too many preferences";
+    const std::size_t before = existing == entries.end() ? 0 : key.size() + existing->second.size();
+    if (totalBytes(entries) - before + key.size() + value.size() > kMaximumPreferenceBytes) return "preferences too large";
     return {};
 }
 
-PreferenceEntries applied(PreferenceEntries entries, const PreferenceChange& change) {
+PreferenceEntries applied(PreferenceEntries entries, const PreferenceChange& change, PreferenceRefusals& refused) {
     if (change.clear) entries.clear();
     for (const auto& [key, value] : change.entries) {
-        if (value) {
-            entries[key] = *value;
+        if (!value) entries.erase(key);
+    }
+    for (const auto& [key, value] : change.entries) {
+        if (!value) continue;
+        if (auto why = refusalOf(entries, key, *value); !why.empty()) {
+            refused[key] = std::move(why);
         } else {
-            entries.erase(key);
+            entries[key] = *value;
         }
     }
     return entries;
@@ -105,14 +114,16 @@ Result<PreferenceEntries> readPreferences(const std::filesystem::path& dataDir) 
     return entriesOf(nlohmann::json::parse(*stored, nullptr, false));
 }
 
-Status updatePreferences(const std::filesystem::path& dataDir, const PreferenceChange& change) {
+Result<PreferenceRefusals> updatePreferences(const std::filesystem::path& dataDir, const PreferenceChange& change) {
     std::lock_guard lock(storeMutex);
     auto current = readPreferences(dataDir);
     if (!current) return std::unexpected(current.error());
-    PreferenceEntries next = applied(*current, change);
-    if (auto limits = withinLimits(next); !limits) return limits;
-    if (next == *current) return {};
-    return writePreferences(dataDir, next);
+    PreferenceRefusals refused;
+    PreferenceEntries next = applied(*current, change, refused);
+    if (next != *current) {
+        if (auto written = writePreferences(dataDir, next); !written) return std::unexpected(written.error());
+    }
+    return refused;
 }
 
 Status clearPreferences(const std::filesystem::path& dataDir) {

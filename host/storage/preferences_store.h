@@ -48,10 +48,17 @@ struct PreferenceChange {
 // failure is returned, so a change never overwrites entries it could not read.
 [[nodiscard]] Result<PreferenceEntries> readPreferences(const std::filesystem::path& dataDir);
 
-// Applies the change to the stored entries and writes the result, all under one process-wide lock.
-// Over a limit it fails with "too many preferences", "preference value too large" or "preferences
-// too large" and writes nothing. A change that alters nothing writes nothing.
-[[nodiscard]] Status updatePreferences(const std::filesystem::path& dataDir, const PreferenceChange& change);
+// Keys of a change that were not stored, each with why: "too many preferences", "preference value
+// too large" or "preferences too large".
+using PreferenceRefusals = std::map<std::string, std::string>;
+
+// Applies the change to the stored entries and writes the result, all under one process-wide lock:
+// the clear and the removals first, then each value in key order. A value that would break a limit
+// is refused alone (its stored entry stays as it was) and the rest is stored, so one oversized
+// value never costs the valid ones sent with it. Answers the refused keys; fails only when the
+// entries cannot be read or written. A change that alters nothing writes nothing.
+[[nodiscard]] Result<PreferenceRefusals> updatePreferences(const std::filesystem::path& dataDir,
+                                                           const PreferenceChange& change);
 
 // Removes the stored preferences ("Удалить все данные"); a missing file is success.
 [[nodiscard]] Status clearPreferences(const std::filesystem::path& dataDir);

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "../platform/durable_file.h"
 #include "backup_store.h"
 #include "copy_health.h"
@@ -29,6 +31,25 @@ void sweepOnce(const StateLocations& locations) {
 
 std::string preUpdateName(std::int64_t storedVersion, std::int64_t incomingVersion) {
     return "Перед обновлением " + std::to_string(storedVersion) + " → " + std::to_string(incomingVersion);
+}
+
+// The stored document with the page's kept preferences as its member "__qvPreferences", so the
+// pinned copy taken before a wipe brings back everything the wipe removes. A document that is not
+// an object, or preferences that cannot be read, give the document as it is.
+std::string withPreferences(const std::string& document, const std::filesystem::path& dataFolder) {
+    const auto entries = readPreferences(dataFolder);
+    if (!entries || entries->empty()) return document;
+    const auto open = document.find_first_not_of(" \t\r\n");
+    if (open == std::string::npos || document[open] != '{') return document;
+    const auto next = document.find_first_not_of(" \t\r\n", open + 1);
+    const bool empty = next != std::string::npos && document[next] == '}';
+    std::string member = "\"__qvPreferences\":" + nlohmann::json(*entries).dump() + (empty ? "" : ",");
+    std::string out;
+    out.reserve(document.size() + member.size());
+    out.append(document, 0, open + 1);
+    out += member;
+    out.append(document, open + 1, std::string::npos);
+    return out;
 }
 
 bool holdsContent(const StateContentCounts& counts) {
@@ -116,8 +137,9 @@ SaveResult wipeStateDocument(const StateLocations& locations, const ValidJSON& i
     std::string backupId;
     if (const ProtectedDocument* stored = before.stored(); stored && !stored->document.bytes().empty()) {
         if (!incomingStateIsNewerOrEqual(stored->document.summary(), incoming.summary())) return {SaveOutcome::Stale, {}};
-        auto copy = writeBackupWithMetadata(locations.backupFolder, *stored, "pre-wipe", "Перед удалением всех данных",
-                                            "checkpoint", true);
+        auto copy = writeBackupWithMetadata(locations.backupFolder,
+                                            withPreferences(stored->document.bytes(), locations.dataFolder), "pre-wipe",
+                                            "Перед удалением всех данных", "pre-wipe", true);
         if (!copy) return {SaveOutcome::PreWipeBackupFailed, "не удалось создать защитную копию перед удалением"};
         backupId = std::move(*copy);
     }

@@ -42,7 +42,8 @@ struct SaveResult {
 // "Удалить все данные": the one save that may empty a filled document. The incoming document must
 // hold no tasks, goals, money items or notes (else NotEmpty), and a stale one is refused as usual.
 // Under the same lock as ordinary saves: a pinned copy of the stored document named
-// "Перед удалением всех данных" is written first, then the page's kept preferences are cleared,
+// "Перед удалением всех данных" (reason "pre-wipe"), carrying the kept preferences as its member
+// "__qvPreferences" so that everything the wipe removes can come back, is written first, then the page's kept preferences are cleared,
 // then the document; the first step that fails ends the wipe with the document untouched.
 [[nodiscard]] SaveResult wipeStateDocument(const StateLocations& locations, const ValidJSON& incoming);
 

@@ -24,7 +24,6 @@ const AS_USER_WORD = { 'Утро': 'Утро', 'Тело': 'Дом', 'Учёба
 // (issue 27 item 5: the finance caption; issue 28: names of automatic copies; issue 30: the
 // feedback form's host errors). Remove each line once its item is merged.
 const KNOWN_ELSEWHERE = [
-  [/До восстановления|Перед удалением всех данных|Перед обновлением/, 'issue 28: names of automatic copies'],
   [/^Не удалось (сохранить|отправить) обращение/, 'issue 30: feedback host errors'],
 ];
 

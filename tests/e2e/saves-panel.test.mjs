@@ -107,7 +107,7 @@ describe('the saves panel with the real host', () => {
     await page.waitForSelector('.saves-v150-preview');
     for (const part of ['tasks', 'money', 'settings']) await page.uncheck(`[data-restore-part="${part}"]`);
     await page.click('#modalSubmit');
-    await waitForToast('Выбранные данные восстановлены');
+    await waitForToast('Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
     const stored = await hostState(page);
     assert.deepEqual(stored.goals.map((g) => g.id), ['goal_first']);
     assert.deepEqual(stored.habits.map((h) => h.id), ['habit_e2e_0']);
@@ -126,7 +126,7 @@ describe('the saves panel with the real host', () => {
     await page.waitForSelector('.saves-v150-preview');
     assert.equal(await page.textContent('#modalTitle'), 'Импорт: export.json');
     await page.click('#modalSubmit');
-    await waitForToast('Выбранные данные восстановлены');
+    await waitForToast('Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
     assert.deepEqual((await hostState(page)).goals.map((g) => g.id), ['goal_first']);
 
     for (const [name, text, message] of [
@@ -185,5 +185,64 @@ describe('the saves panel with the real host', () => {
     await assertNoSeriousAxeFindings(page, 'restore preview', { include: '#modal' });
     if (shots) await page.screenshot({ path: path.join(shots, 'saves-preview.png') });
     await page.click('#modalCancel');
+  });
+});
+
+describe('restores that lose nothing without naming it', () => {
+  test('ticks made after a copy are listed, kept on request; the copy before is pinned; the next dialog works', async () => {
+    await change(`state.habits = [
+      { id: 'habit_run', title: 'Бег', category: 'Утро', weight: 2, color: 'default', startDate: addDays(todayKey(), -5), createdAt: new Date().toISOString(), active: true },
+      { id: 'habit_book', title: 'Книга', category: 'Утро', weight: 2, color: 'default', startDate: addDays(todayKey(), -5), createdAt: new Date().toISOString(), active: true }];
+      state.settings.startDate = addDays(todayKey(), -5);
+      state.checks = {}; state.checks[addDays(todayKey(), -2)] = { habit_run: true }; state.checks[addDays(todayKey(), -1)] = { habit_run: true }`);
+    await openSaves();
+    await page.click('#saveCheckpointV150');
+    await page.fill('#checkpointNameV150', 'C1');
+    await page.click('#modalSubmit');
+    await waitForToast('Контрольная точка создана');
+    const id = await waitForRow('C1');
+    await change(`delete state.checks[addDays(todayKey(), -1)]; state.checks[todayKey()] = { habit_book: true }`);
+    await page.click(`.save-point-v150[data-save-id="${id}"] .save-preview-open-v150`);
+    await page.waitForSelector('#restoreFactsV150');
+    const tiles = await page.$$eval('.saves-v150-tile', (els) => els.map((e) => e.textContent));
+    assert.equal(tiles[1], '2 отметки(+1 / −1)');
+    assert.match(await page.textContent('.saves-v150-lost'), /Исчезнут отметки:.*Книга/);
+    if (shots) await page.screenshot({ path: path.join(shots, 'restore-preview-ru.png') });
+    await page.check('#restoreKeepLaterV150');
+    await page.click('#modalSubmit');
+    await waitForToast('Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
+    const checks = await page.evaluate(() => JSON.parse(JSON.stringify(state.checks)));
+    assert.equal(Object.values(checks).reduce((n, d) => n + Object.keys(d).length, 0), 3);
+    const before = (await listing()).backups.find((b) => b.reason === 'pre-restore');
+    assert.ok(before && before.pinned, 'the copy before the restore is pinned');
+    // The shared dialog's OK is usable in the next dialog.
+    await page.evaluate(() => setupPin());
+    assert.equal(await page.isDisabled('#modalSubmit'), false);
+    await page.evaluate(() => closeModal());
+  });
+
+  test('a document of several megabytes restores, and the window keeps answering', async () => {
+    const doc = await page.evaluate(() => JSON.parse(JSON.stringify(state)));
+    doc.money = [];
+    for (let i = 0; i < 4500; i++) {
+      doc.money.push({ id: 'money_big_' + i, title: 'Зарплата за месяц номер ' + i + ' 🙂', type: i % 2 ? 'Доход' : 'Расход', amount: 1234567.89, category: 'Работа и подработка', due: '', note: 'Заметка к операции, достаточно длинная, чтобы документ вырос до нескольких мегабайт '.repeat(3), status: 'completed' });
+    }
+    // Its save carries the document and two fingerprints: about 3 × 2.5 MB, within the host's 20 MB.
+    const text = JSON.stringify(doc, null, 2);
+    assert.ok(Buffer.byteLength(text) > 2.5 * 1024 * 1024, 'over 2.5 MB: ' + Buffer.byteLength(text));
+    await openSaves();
+    await page.setInputFiles('#saveImportInputV150', { name: 'big.json', mimeType: 'application/json', buffer: Buffer.from(text) }, { timeout: 120000 });
+    await page.waitForSelector('#restoreFactsV150', { timeout: 60000 });
+    await page.uncheck('[data-restore-part="tasks"]');
+    await page.uncheck('[data-restore-part="goals"]');
+    await page.uncheck('[data-restore-part="settings"]');
+    const started = Date.now();
+    await page.click('#modalSubmit');
+    // The page keeps answering while the restore runs.
+    const answered = await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(true), 50)));
+    assert.equal(answered, true);
+    await waitForToast('Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».', 60000);
+    assert.ok(Date.now() - started < 45000, 'restored in ' + (Date.now() - started) + ' ms');
+    assert.equal((await hostState(page)).money.length, 4500);
   });
 });

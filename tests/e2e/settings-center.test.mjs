@@ -182,4 +182,21 @@ test('delete all data with 6 tasks: a pinned backup exists and the document is e
   assert.equal(stored.habits.length, 0);
   assert.equal(await page.evaluate(() => state.habits.length), 0);
   assert.equal(await page.evaluate(() => localStorage.getItem('quorvelPreferencesV129')), null);
+
+  // "Вернуть всё целиком" from the pinned copy brings back the tasks, the notes, the history and
+  // the preferences the wipe removed, and they are still there after another restart.
+  await page.evaluate(() => window.openQuorvelSettingsGroupV129('saves'));
+  await page.waitForSelector('.saves-v150 #saveTimelineV150');
+  const row = `.save-point-v150[data-save-id="${kept[0].id}"]`;
+  await page.waitForSelector(row);
+  await page.click(`${row} .save-preview-open-v150`);
+  await page.check('#restoreWholeV150');
+  await page.click('#modalSubmit');
+  await page.waitForFunction(() => /^Все данные восстановлены/.test(document.querySelector('#toast').textContent), null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => state.habits.length), 6);
+  assert.equal(await page.evaluate(() => window.quorvelPreferencesV129().currency), 'EUR');
+  await page.waitForTimeout(1500);
+  page = await session.restart();
+  assert.equal((await hostState(page)).habits.length, 6);
+  assert.equal(await page.evaluate(() => window.quorvelPreferencesV129().currency), 'EUR');
 }));

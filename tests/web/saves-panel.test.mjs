@@ -124,11 +124,15 @@ describe('restore section by section', () => {
       assert.ok(modalOpen(page));
       assert.equal(page.$('#modalTitle').textContent, 'Май');
       const tiles = page.$$('.saves-v150-tile').map((t) => t.textContent);
-      // 2 tasks, 4 ticks (one before its task's start, kept by its task-day switch), 2 goals, 1 item.
-      assert.deepEqual(tiles, ['2 задачи(−1)', '4 отметки(+0)', '2 цели(+1)', '1 операция(+0)']);
+      // 2 tasks, 4 ticks (one before its task's start, kept by its task-day switch), 2 goals, 1
+      // item; what comes and what goes are counted apart.
+      assert.deepEqual(tiles, ['2 задачи(+2 / −3)', '4 отметки(+4 / −4)', '2 цели(+2 / −1)', '1 операция(+1 / −1)']);
+      assert.deepEqual(page.$$('.saves-v150-lost').map((l) => l.querySelector('b').textContent), ['Исчезнут задачи:', 'Исчезнут отметки:']);
+      assert.deepEqual(page.$$('.saves-v150-lost')[0].querySelectorAll('li').length, 3);
+      assert.equal(page.$$('.saves-v150-lost')[1].querySelector('li').textContent, '05.06.2024 — Зарядка');
       tickOnly(page, ['tasks']);
       await submitModal(page, 3000);
-      assert.equal(toast(page), 'Выбранные данные восстановлены');
+      assert.equal(toast(page), 'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
       const w = page.window;
       assert.equal(tickCount(w.state), 4);
       assert.equal(w.state.settings.startDate, '2024-05-01');
@@ -157,7 +161,7 @@ describe('restoring through the dialog', () => {
       await submitModal(page, 3000);
       const preRestore = api.backups.find((b) => b.name === 'До восстановления');
       assert.ok(preRestore, 'the pre-restore copy is on disk');
-      assert.equal(preRestore.pinned, false);
+      assert.equal(preRestore.pinned, true, 'pruning never deletes the only record of what the restore replaced');
       assert.deepEqual(JSON.parse(preRestore.body).goals.map((g) => g.id), ['goal_now'], 'it holds the document before the restore');
       assert.deepEqual(idsOf(w.state.goals), ['goal_old1', 'goal_old2']);
       assert.deepEqual(idsOf(w.state.habits), before.habits.map((h) => h.id));
@@ -291,7 +295,7 @@ describe('import', () => {
       assert.equal(page.$('#modalTitle [translate="no"]').textContent, 'quorvel-data-v487-2024-05-30_10-00-00.json');
       tickOnly(page, ['settings']);
       await submitModal(page, 3000);
-      assert.equal(toast(page), 'Выбранные данные восстановлены');
+      assert.equal(toast(page), 'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
       assert.equal(page.window.state.settings.theme, 'old');
       assert.equal(page.eval('({}).polluted'), undefined);
       assert.equal(Object.getPrototypeOf(page.window.state.settings), page.eval('Object.prototype'));
@@ -318,7 +322,7 @@ describe('import', () => {
       await submitModal(page);
       assert.deepEqual(page.$$('#restoreWarningV150 li').map((li) => li.textContent), ['Цели']);
       await submitModal(page, 3000);
-      assert.equal(toast(page), 'Выбранные данные восстановлены');
+      assert.equal(toast(page), 'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
       assert.deepEqual(plain(w.state.goals), []);
       assert.equal(w.state.habits.length, 3);
     } finally { page.close(); }
@@ -494,9 +498,12 @@ describe('health and listing', () => {
       await page.tick(3000);
       const history = plain(w.state.actionHistory);
       assert.equal(w.historyV499.undoStack.length, 1);
+      const posts = api.statePosts().length;
       page.eval("qvSettingsTabV497 = 'saves'; view = 'tasks'; render();");
       await page.tick(12000);
-      assert.equal(w.state.settings.maximumSavesV153, 30);
+      assert.equal(page.$('#maximumSavesV153').value, '30', 'the host\'s maximum is shown');
+      assert.equal('maximumSavesV153' in w.state.settings, false, 'and not written into the document');
+      assert.equal(api.statePosts().length, posts, 'opening the panel writes no save');
       assert.deepEqual(plain(w.state.actionHistory), history);
       assert.equal(w.historyV499.undoStack.length, 1);
       assert.equal(page.$('#undoLatestHistoryV499').disabled, false);
@@ -504,7 +511,6 @@ describe('health and listing', () => {
       await w.undoLatestActionV499();
       await page.tick(2000);
       assert.equal(w.state.habits.length, 3);
-      assert.equal(w.state.settings.maximumSavesV153, 30);
     } finally { page.close(); }
   });
 });
@@ -638,8 +644,17 @@ describe('English', () => {
     const api = new SavesApi({ stored: currentDoc() });
     const entry = api.addBackup(olderBackup(), { name: 'Своя' });
     api.addBackup(smallDocument(), { pinned: true });
+    // Names the app gives are interface text (also on copies stored before the reason marked them);
+    // a name the user typed is the user's own.
+    const appNamed = [
+      api.addBackup(smallDocument(), { name: 'До восстановления', reason: 'pre-restore', pinned: true }),
+      api.addBackup(smallDocument(), { name: 'Перед удалением всех данных', reason: 'checkpoint', pinned: true }),
+      api.addBackup(smallDocument(), { name: 'Перед обновлением 187 → 188', reason: 'pre-update', pinned: true })
+    ];
     const page = await openSaves({ api });
     try {
+      for (const named of appNamed) assert.equal(row(page, named.id).querySelector('b [translate="no"]'), null, named.name);
+      assert.ok(row(page, entry.id).querySelector('b [translate="no"]'), 'the user\'s own name is never translated');
       const english = await registered(page);
       const missing = new Set();
       const check = (root) => fixedTexts(root).forEach((t) => { if (english(t) === null) missing.add(t); });
@@ -662,7 +677,11 @@ describe('English', () => {
       assert.deepEqual([...missing], []);
       const cases = [['1 копия', '1 copy'], ['2 копии', '2 copies'], ['5 копий', '5 copies'], ['21 задача', '21 tasks'], ['1 отметка', '1 check'],
         ['3 цели', '3 goals'], ['1 операция', '1 transaction'], ['0 операций', '0 transactions'], ['12 КБ', '12 KB'], ['Лимит сохранений: 30', 'Saves limit: 30'],
-        ['Файл JSON не подходит: повреждён раздел habits', 'Unsuitable JSON file: the habits section is damaged']];
+        ['Файл JSON не подходит: повреждён раздел habits', 'Unsuitable JSON file: the habits section is damaged'],
+        ['Перед обновлением 187 → 188', 'Before the update 187 → 188'], ['Перед удалением всех данных', 'Before deleting all data'],
+        ['До восстановления', 'Before restore'], ['…и ещё 4', '…and 4 more'], ['операции: 2', 'transactions: 2'],
+        ['Файл JSON не подходит: в файле слишком глубокая вложенность', 'Unsuitable JSON file: the file is nested too deeply'],
+        ['Файл JSON не подходит: файл весит 28,7 МБ, а приложение хранит данные до 20 МБ', 'Unsuitable JSON file: the file is 28,7 MB, and the app keeps data up to 20 MB']];
       for (const [ru, en] of cases) assert.equal(english(ru), en, ru);
     } finally { page.close(); }
   });

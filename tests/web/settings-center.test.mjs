@@ -2,7 +2,9 @@
 // host requests of the data and general sections, and deleting all data.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument, FakeApi } from './helpers/harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { openPage, smallDocument, FakeApi, repoRoot } from './helpers/harness.mjs';
 
 const NEW_KEY = 'quorvelPreferencesV129';
 const OLD_KEY = 'quorvelPreferencesV128';
@@ -160,7 +162,11 @@ describe('sections', () => {
       assert.deepEqual(active.map((b) => b.dataset.settingsOpen), [id]);
       assert.equal(page.$('.settings-tabs-v497'), null, id);
       if (id === 'appearance') assert.ok(main.querySelector('.qv-personalization-v131, [class*="personalization"]'), 'the personalization page takes the pane');
-      else if (heads[id]) assert.equal(main.querySelector('.settings-head-v129 h2').textContent, heads[id]);
+      else if (id === 'notifications') {
+        // The reminders module brings its own header: one heading, not two stacked.
+        assert.deepEqual(main.querySelectorAll('h2').length, 1);
+        assert.equal(main.querySelector('h2').textContent, heads[id]);
+      } else if (heads[id]) assert.equal(main.querySelector('.settings-head-v129 h2').textContent, heads[id]);
       else assert.ok(main.querySelector(id === 'saves' ? '.saves-v150' : '.settings-v497-hero'), id + ' hosts its page');
       assert.doesNotMatch(main.textContent, /Раздел не открылся/);
     }
@@ -199,6 +205,20 @@ describe('sections', () => {
     page.close();
   });
 
+  test('the hotkeys cards show the user\'s bindings', async () => {
+    const page = await settingsPage();
+    const w = page.window;
+    const bound = { palette: 'Ctrl+P', newTask: 'Alt+N', help: '', today: 'Ctrl+1', month: 'Ctrl+2', analytics: 'Alt+3', goals: 'Ctrl+4', work: '', save: 'Ctrl+Enter' };
+    w.quorvelHotkeys = { openHelp() {}, openPalette() {}, bindings: () => ({ ...bound }) };
+    await openSection(page, 'hotkeys');
+    assert.deepEqual(page.$$('.settings-key-v129 kbd').map((k) => k.textContent),
+      ['Ctrl + P', 'Alt + N', 'Ctrl + 1 · Ctrl + 2 · Alt + 3 · Ctrl + 4 · Не назначено', 'F1']);
+    Object.assign(bound, { palette: 'Ctrl+K', newTask: 'Ctrl+N', help: 'Ctrl+/', analytics: 'Ctrl+3', work: 'Ctrl+5' });
+    await openSection(page, 'hotkeys');
+    assert.deepEqual(page.$$('.settings-key-v129 kbd').map((k) => k.textContent), ['Ctrl + K', 'Ctrl + N', 'Ctrl + 1…5', 'F1 / Ctrl + /']);
+    page.close();
+  });
+
   test('present modules are called directly: reminders block, layout editor, hotkeys, feedback', async () => {
     const page = await settingsPage();
     const calls = [];
@@ -208,7 +228,8 @@ describe('sections', () => {
     w.quorvelHotkeys = { openHelp: () => calls.push(['help']), openPalette: () => calls.push(['palette']) };
     w.quorvelFeedbackV1432 = { open: () => calls.push(['feedback']), remaining: () => 2 };
     await openSection(page, 'notifications');
-    assert.ok(page.$('.settings-main-v129 .settings-head-v129 + .reminders-test'));
+    assert.ok(page.$('.settings-main-v129 > .reminders-test'));
+    assert.equal(page.$('.settings-main-v129 .settings-head-v129'), null, 'the block brings its own header');
     await openSection(page, 'screen');
     page.click('[data-settings-action="layout-editor"]');
     await openSection(page, 'hotkeys');
@@ -359,9 +380,36 @@ describe('host requests', () => {
     page.$('#qvPinRepeat').value = '2468';
     page.$('#modalForm').onsubmit(null);
     await page.tick(50);
-    assert.equal(toastText(page), 'unlock first');
+    assert.equal(toastText(page), 'Сначала разблокируйте Quorvel PIN-кодом');
     assert.equal(page.$('#modalSubmit').disabled, false);
     page.close();
+  });
+
+  // The host's refusals are English codes: the page shows its own text for each, in both languages.
+  test('the host\'s PIN refusals are told in the page\'s words', async () => {
+    const cases = [
+      [400, 'PIN must contain 4 to 12 digits', 'PIN должен содержать 4–12 цифр', 'The PIN must have 4–12 digits'],
+      [400, 'PIN must contain digits only', 'PIN должен состоять только из цифр', 'The PIN must have digits only'],
+      [423, 'unlock first', 'Сначала разблокируйте Quorvel PIN-кодом', 'Unlock Quorvel with the PIN first'],
+      [400, 'open /data/security.dat: permission denied', 'Операция защиты не выполнена', 'The protection request failed']
+    ];
+    for (const language of ['ru', 'en']) {
+      const api = new SettingsApi({ stored: smallDocument() });
+      const page = await settingsPage({ api, storage: { [NEW_KEY]: JSON.stringify({ language }) } });
+      for (const [status, hostText, russian, english] of cases) {
+        api.answer = function (method, pathName, bodyText) {
+          if (pathName === '/api/pin') return { status, text: hostText + '\n' };
+          return SettingsApi.prototype.answer.call(this, method, pathName, bodyText);
+        };
+        page.window.setupPin();
+        page.$('#qvPinNew').value = '2468';
+        page.$('#qvPinRepeat').value = '2468';
+        page.$('#modalForm').onsubmit(null);
+        await page.tick(200);
+        assert.equal(toastText(page), language === 'en' ? english : russian, hostText);
+      }
+      page.close();
+    }
   });
 
   test('a new PIN shows the recovery code in the page\'s own dialog until the user confirms keeping it', async () => {
@@ -443,6 +491,9 @@ describe('resets and deleting all data', () => {
     page.click('[data-settings-action="delete-all"]');
     assert.equal(modalOpen(page), true, 'asked although confirmations are off');
     assert.equal(page.$('#modalTitle').textContent, 'Удалить все данные?');
+    // A pinned copy is kept: the dialog says so instead of "cannot be undone".
+    assert.match(page.$('#modalBody').textContent, /закреплённая копия «Перед удалением всех данных»: из неё всё можно вернуть/);
+    assert.doesNotMatch(page.$('#modalBody').textContent, /нельзя отменить/);
     page.$('#modalForm').onsubmit(null);
     await page.tick(100);
     const wipes = api.requests.filter((r) => r.headers['X-Quorvel-Intent'] === 'delete-all-data');
@@ -489,4 +540,20 @@ describe('remembering the view', () => {
     assert.equal(old.window.view, 'goals');
     for (const p of [page, next, off, old]) p.close();
   });
+});
+
+// The About row of the first-run guide is drawn by its own module with the class names of that
+// module; every one of them must have a rule, or the row is an unstyled box of run-together text.
+test('every class of the first-run guide\'s About row is styled', async () => {
+  const page = await settingsPage();
+  await openSection(page, 'about');
+  await page.tick(300);
+  const row = page.$('#restartOnboardingV140');
+  assert.ok(row, 'the guide adds its row to About');
+  const classes = new Set([row, ...row.querySelectorAll('[class]')].flatMap((el) => [...el.classList]));
+  const css = fs.readdirSync(path.join(repoRoot, 'web/static')).filter((f) => f.endsWith('.css'))
+    .map((f) => fs.readFileSync(path.join(repoRoot, 'web/static', f), 'utf8')).join('\n');
+  const unstyled = [...classes].filter((name) => !new RegExp('\\.' + name + '(?![\\w-])').test(css));
+  assert.deepEqual(unstyled, []);
+  page.close();
 });

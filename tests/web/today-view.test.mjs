@@ -415,7 +415,7 @@ describe('quick task dialog', () => {
     assert.equal(page.$('#modalTitle').textContent, 'Быстро добавить');
     assert.deepEqual([page.$('#modalSubmit').textContent, page.$('#modalSubmit').className, page.$('#modalCancel').textContent], ['Добавить задачу', 'primary', 'Отмена']);
     const body = page.$('#modalBody > .quick-task-v157');
-    assert.equal(text(body.querySelector('.quick-task-lead-v157 .quick-task-sign-v157')), '＋');
+    assert.equal(text(body.querySelector('.quick-task-lead-v157 .quick-task-sign-v157')), '+');
     assert.equal(text(body.querySelector('.quick-task-lead-v157 b')), 'Одна задача — одно понятное действие');
     assert.equal(text(body.querySelector('.quick-task-lead-v157 p')), 'Подробности можно настроить позже.');
     const field = body.querySelector('#quickTaskTitleV157');

@@ -104,13 +104,24 @@ async function saveStateToApi(body, expectedRevision, prepared) {
   }
   return false;
 }
+/* Extra time for a heavy body: the host encrypts, writes and flushes every megabyte, and the
+   verifying answer carries it back. Without it a restored document of a few megabytes could
+   never be confirmed inside the fixed limits, and every pass failed. */
+var HEAVY_BODY_MS_PER_MIB = 400;
+function bodyAllowanceMs(bytes) { return Math.floor((bytes || 0) / 1048576) * HEAVY_BODY_MS_PER_MIB; }
+function payloadBytes(payload) {
+  if (!payload) return 0;
+  if (payload.bytes) return payload.bytes.length;
+  return payload.blob && typeof payload.blob.size === 'number' ? payload.blob.size : 0;
+}
 async function saveAttempt(url, payload, expected, attempt) {
   try {
+    var allowance = bodyAllowanceMs(payloadBytes(payload));
     var response = await fetchWithTimeoutV499(url, {
       method: 'POST', headers: { 'Content-Type': 'application/json' }, body: payload.blob || payload.bytes, cache: 'no-store'
-    }, 1800 + 600 * attempt);
+    }, 1800 + 600 * attempt + allowance);
     if (!response.ok) return 'failed';
-    var check = await fetchWithTimeoutV499(url, { method: 'GET', cache: 'no-store' }, 900);
+    var check = await fetchWithTimeoutV499(url, { method: 'GET', cache: 'no-store' }, 900 + allowance);
     if (!check.ok) return 'saved';
     if (expected === 0) return 'saved';
     var answer = new Uint8Array(await check.arrayBuffer());
@@ -132,7 +143,8 @@ async function saveAttempt(url, payload, expected, attempt) {
 function sendWithCap(body, revision, prepared) {
   return new Promise(function (resolve) {
     var settled = false;
-    var timer = setTimeout(function () { if (!settled) { settled = true; resolve(false); } }, 1400);
+    // About three bytes per character at most; the allowance only needs the order of magnitude.
+    var timer = setTimeout(function () { if (!settled) { settled = true; resolve(false); } }, 1400 + 3 * bodyAllowanceMs(asText(body).length));
     saveStateToApi(body, revision, prepared).then(function (ok) {
       if (settled) return;
       settled = true;

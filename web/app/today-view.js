@@ -266,7 +266,7 @@ function enableTodayFromBanner() {
 var QUICK_TASK_CLASS = 'quick-task-modal-v157';
 function quickTaskBodyHtml() {
   return '<div class="quick-task-v157">' +
-    '<div class="quick-task-lead-v157"><span class="quick-task-sign-v157" aria-hidden="true">＋</span>' +
+    '<div class="quick-task-lead-v157"><span class="quick-task-sign-v157" aria-hidden="true">+</span>' +
     '<div><b>Одна задача — одно понятное действие</b><p>Подробности можно настроить позже.</p></div></div>' +
     '<div class="field"><label for="quickTaskTitleV157">Название</label>' +
     '<input id="quickTaskTitleV157" type="text" required autocomplete="off" placeholder="Например: читать 20 минут"></div>' +

@@ -147,7 +147,7 @@
   function tasksStepHtml() {
     return headHtml('ШАГ 2 · ЗАДАЧИ', 'Добавьте первые действия', 'Оставьте только то, что действительно хотите отмечать каждый день. Можно добавить несколько задач.') +
       '<div class="onboarding-entries-v140">' + guide.entries.map(entryHtml).join('') + '</div>' +
-      '<button type="button" class="ghost onboarding-add-v140" data-onboarding-add>＋ Добавить ещё задачу</button>';
+      '<button type="button" class="ghost onboarding-add-v140" data-onboarding-add>+ Добавить ещё задачу</button>';
   }
   function goalById(id) {
     var goals = state && Array.isArray(state.goals) ? state.goals : [];

@@ -32,7 +32,7 @@
     { id: 'progress', title: 'Сила дня', short: 'Сила дня', icon: '◔' },
     { id: 'tasks', title: 'Задачи на сегодня', short: 'Задачи', icon: '✓' },
     { id: 'focus', title: 'Фокус сейчас', short: 'Фокус', icon: '◎' },
-    { id: 'extras', title: 'Дополнительные дела', short: 'Доп. дела', icon: '＋' }
+    { id: 'extras', title: 'Дополнительные дела', short: 'Доп. дела', icon: '+' }
   ];
   var BLOCK_IDS = BLOCKS.map(function (b) { return b.id; });
   var SIZES = ['compact', 'half', 'wide', 'tall'];
@@ -450,7 +450,7 @@
     return '<div class="arrow-size-control-v122" role="group" aria-label="Размер">' +
       button('size-down', '−', { aria: 'Предыдущий размер', describedBy: titleId, className: 'ghost arrow-icon-button-v122' }) +
       '<span class="arrow-size-label-v122">' + esc(SIZE_LABELS[unit.size]) + '</span>' +
-      button('size-up', '＋', { aria: 'Следующий размер', describedBy: titleId, className: 'ghost arrow-icon-button-v122' }) + '</div>';
+      button('size-up', '+', { aria: 'Следующий размер', describedBy: titleId, className: 'ghost arrow-icon-button-v122' }) + '</div>';
   }
 
   function moveButtonsHtml(index, count, titleId) {

@@ -10,9 +10,9 @@
    How it works: the host's /api/backups and /api/backup hold the copies; without the local API
    the page's own copies are listed. A restore keeps a lasting "До восстановления" copy first,
    and a restore the host does not confirm puts the previous document back. A restore or import
-   that replaced the document dispatches `quorvel-document-replaced` on window. The maximum the
-   panel mirrors into the document is registered as a view-only part: opening the panel is no
-   change. Installed once (window.__quorvelSavesV150). */
+   that replaced the document dispatches `quorvel-document-replaced` on window. The maximum is
+   written into the document only when the user changes it (a view-only part of the history):
+   opening the panel is no change. Installed once (window.__quorvelSavesV150). */
 (function () {
   'use strict';
   if (window.__quorvelSavesV150) return;
@@ -43,6 +43,22 @@
   var DOCUMENT_MEMBERS = { habits: 'array', goals: 'array', money: 'array', checks: 'object', extraTodos: 'object', settings: 'object' };
   var UNSAFE_KEYS = { __proto__: true, constructor: true, prototype: true };
   var IMPORT_FAILED = 'Файл JSON не подходит';
+  // The member of a pinned copy taken before "Удалить все данные" that holds the page's kept
+  // preferences; it never enters the open document.
+  var PREFERENCES_MEMBER = '__qvPreferences';
+  // The largest document body the host stores (20 MiB). A save carries the document and two
+  // fingerprints of about its own size, so the document itself may be a third of it.
+  var HOST_DOCUMENT_LIMIT = 20 * 1024 * 1024;
+  var SAVE_COPIES = 3;
+  function megabytes(bytes) { return (Math.round(bytes / 104857.6) / 10).toLocaleString(currentLocale()); }
+  function tooLargeText(bytes) {
+    return 'файл весит ' + megabytes(bytes) + ' МБ, а приложение хранит данные до ' + megabytes(HOST_DOCUMENT_LIMIT) + ' МБ';
+  }
+  // Our own words for a failure: an engine's message (a stack overflow, an allocation failure) is
+  // neither in the interface language nor something the user can act on.
+  function ownMessage(error, fallback) {
+    return error instanceof Error && error.constructor === Error && error.message ? error.message : fallback;
+  }
 
   /* ----------------------------------------------------------------------------------- */
   /* Pure helpers                                                                         */
@@ -67,10 +83,22 @@
     return { tasks: lengthOf(d.habits), checks: checks, goals: lengthOf(d.goals), money: lengthOf(d.money), extras: extras };
   }
   function isAutoEntry(entry) { return entry.reason === 'auto' || asText(entry.id).indexOf('-auto.') >= 0; }
+  /* Copies the app names itself: their names are interface text and are translated where they
+     are shown; a name the user typed is shown as typed. Copies stored before the reason marked
+     them are recognised by the name the app gave. */
+  var PRE_RESTORE_NAME = 'До восстановления';
+  var PRE_WIPE_NAME = 'Перед удалением всех данных';
+  var PRE_UPDATE_NAME = /^Перед обновлением \d+ → \d+$/;
+  function appNamed(entry) {
+    var name = asText(entry.name);
+    if (name === PRE_RESTORE_NAME || name === PRE_WIPE_NAME) return true;
+    return PRE_UPDATE_NAME.test(name) && (entry.reason === 'pre-update' || !entry.reason);
+  }
   function reasonLabel(entry) {
     if (asText(entry.name).trim()) return asText(entry.name);
     if (isAutoEntry(entry)) return 'Автоматическая копия';
-    if (entry.reason === 'pre-restore') return 'До восстановления';
+    if (entry.reason === 'pre-restore') return PRE_RESTORE_NAME;
+    if (entry.reason === 'pre-wipe') return PRE_WIPE_NAME;
     if (entry.reason === 'pre-import') return 'До импорта';
     return 'Ручная копия';
   }
@@ -80,6 +108,7 @@
     if (named && entry.source === 'import' && asText(entry.name).indexOf('Импорт: ') === 0) {
       return 'Импорт: <span translate="no">' + escapeHtml(asText(entry.name).slice(8)) + '</span>';
     }
+    if (named && appNamed(entry)) return escapeHtml(entry.name);
     return named ? '<span translate="no">' + escapeHtml(entry.name) + '</span>' : escapeHtml(reasonLabel(entry));
   }
 
@@ -110,11 +139,64 @@
     Object.keys(value).forEach(function (key) { if (!UNSAFE_KEYS[key]) out[key] = withoutUnsafeKeys(value[key]); });
     return out;
   }
+  // Nesting deeper than the host accepts; found without parsing, so a hostile file cannot exhaust
+  // the stack of the parser or of the copies made after it.
+  var MAXIMUM_DEPTH = 1000;
+  function tooDeep(text) {
+    var depth = 0, inString = false;
+    for (var i = 0; i < text.length; i++) {
+      var c = text.charCodeAt(i);
+      if (inString) {
+        if (c === 92) i++;
+        else if (c === 34) inString = false;
+      } else if (c === 34) inString = true;
+      else if (c === 123 || c === 91) { if (++depth > MAXIMUM_DEPTH) return true; }
+      else if (c === 125 || c === 93) depth--;
+    }
+    return false;
+  }
+  // Records that are not objects, or whose id is not text, would come in as junk ("[object
+  // Object]", untitled zero incomes): they are left out and counted for the preview.
+  var RECORD_SECTIONS = ['habits', 'goals', 'money'];
+  var SKIPPED_MEMBER = '__qvSkippedRecords';
+  function usableRecord(item) {
+    if (!isPlainObject(item)) return false;
+    var id = item.id;
+    return (typeof id === 'string' && id.trim() !== '') || (typeof id === 'number' && isFinite(id));
+  }
+  function withoutBadRecords(doc) {
+    var skipped = {};
+    RECORD_SECTIONS.forEach(function (key) {
+      if (!Array.isArray(doc[key])) return;
+      var kept = doc[key].filter(usableRecord);
+      if (kept.length !== doc[key].length) skipped[key] = doc[key].length - kept.length;
+      doc[key] = kept;
+    });
+    if (isPlainObject(doc.extraTodos)) {
+      Object.keys(doc.extraTodos).forEach(function (day) {
+        var list = doc.extraTodos[day];
+        if (!Array.isArray(list)) return;
+        var kept = list.filter(isPlainObject);
+        if (kept.length !== list.length) skipped.extraTodos = (skipped.extraTodos || 0) + list.length - kept.length;
+        doc.extraTodos[day] = kept;
+      });
+    }
+    return skipped;
+  }
+  var SKIPPED_NAMES = { habits: 'задачи', goals: 'цели', money: 'операции', extraTodos: 'дела дня' };
+  function skippedHtml(skipped) {
+    if (!skipped || !Object.keys(skipped).length) return '';
+    return '<div class="saves-v150-skipped" role="note"><b>Пропущены повреждённые записи (не объект или id не текст):</b><ul>' +
+      Object.keys(skipped).map(function (key) { return '<li>' + escapeHtml(SKIPPED_NAMES[key] + ': ' + skipped[key]) + '</li>'; }).join('') + '</ul></div>';
+  }
   /* Parses a backup or an imported file and refuses what is not recognisably a document of this
-     app: restoring such a file with every section ticked would empty the tracker. */
+     app: restoring such a file with every section ticked would empty the tracker. The records it
+     leaves out are counted in the snapshot's member SKIPPED_MEMBER, which the preview takes away. */
   function parseSnapshot(text) {
     var doc;
-    try { doc = JSON.parse(asText(text)); } catch (error) { throw new Error('файл не читается как JSON'); }
+    var source = asText(text);
+    if (tooDeep(source)) throw new Error('в файле слишком глубокая вложенность');
+    try { doc = JSON.parse(source); } catch (error) { throw new Error('файл не читается как JSON'); }
     if (!isPlainObject(doc)) throw new Error('это не данные Quorvel');
     var damaged = Object.keys(DOCUMENT_MEMBERS).filter(function (key) {
       if (!hasOwn(doc, key) || doc[key] === null) return false;
@@ -124,44 +206,122 @@
     if (!Array.isArray(doc.habits) || !(isPlainObject(doc.checks) || isPlainObject(doc.settings))) {
       throw new Error('в файле нет задач, отметок и настроек Quorvel');
     }
-    return validateImportedState(withoutUnsafeKeys(doc));
+    var snapshot = validateImportedState(withoutUnsafeKeys(doc));
+    var skipped = withoutBadRecords(snapshot);
+    if (Object.keys(skipped).length) Object.defineProperty(snapshot, SKIPPED_MEMBER, { value: skipped, configurable: true, enumerable: false });
+    return snapshot;
   }
 
   function trackerStartOf(doc) {
     var start = doc && doc.settings && doc.settings.startDate;
     return validDate(start) ? start : datePart(doc && doc.createdAt);
   }
-  /* The current document with the chosen sections of the snapshot; neither argument changes. */
-  function mergeSelected(current, snapshot, parts) {
-    var next = deepCopy(current);
+  // Every tick of a document as "day|task id", on days that can hold one.
+  function tickKeys(doc) {
+    var out = [];
+    var checks = doc && doc.checks;
+    if (!isPlainObject(checks)) return out;
+    var today = todayKey();
+    Object.keys(checks).forEach(function (day) {
+      var ticks = checks[day];
+      if (!validDate(day) || day > today || !isPlainObject(ticks)) return;
+      Object.keys(ticks).forEach(function (id) { if (ticks[id]) out.push(day + '|' + id); });
+    });
+    return out;
+  }
+  /* No tick a restore brings may be dropped by the normalisation that follows it: a task starts no
+     later than its earliest tick (an older document's task without a start would otherwise start
+     on its creation day), and the tracker no later than the earliest tick of all. */
+  function startsCoverTicks(doc) {
+    var earliest = Object.create(null);
+    var first = '';
+    tickKeys(doc).forEach(function (key) {
+      var day = key.slice(0, 10), id = key.slice(11);
+      if (!earliest[id] || day < earliest[id]) earliest[id] = day;
+    });
+    (Array.isArray(doc.habits) ? doc.habits : []).forEach(function (task) {
+      if (!isPlainObject(task)) return;
+      var day = earliest[asText(task.id)];
+      if (!day) return;
+      if (!first || day < first) first = day;
+      var start = validDate(task.startDate) ? task.startDate : datePart(task.createdAt);
+      if (!start || day < start) task.startDate = day;
+      else if (!validDate(task.startDate)) task.startDate = start;
+    });
+    if (first && (!validDate(doc.settings.startDate) || first < doc.settings.startDate)) doc.settings.startDate = first;
+  }
+  // A document with tasks or ticks has been set up: the first-run guide must not cover it.
+  function keepFirstRunDone(doc, current) {
+    if (doc.settings.onboardingV140Done === true) return;
+    if (!lengthOf(doc.habits) && !tickKeys(doc).length) return;
+    doc.settings.onboardingV140Done = true;
+    var at = current && current.settings && current.settings.onboardingCompletedAtV140;
+    doc.settings.onboardingCompletedAtV140 = at || new Date().toISOString();
+  }
+  // The settings of the snapshot, with the current legacy PIN and maximum (the maximum lives in the
+  // host's own file; a document brought back does not change it).
+  function settingsFrom(snap, currentSettings) {
+    var pin = currentSettings.securityPinV130;
+    var maximum = currentSettings.maximumSavesV153;
+    var settings = isPlainObject(snap.settings) ? snap.settings : {};
+    delete settings.securityPinV130;
+    delete settings.maximumSavesV153;
+    if (pin) settings.securityPinV130 = pin;
+    if (maximum !== undefined) settings.maximumSavesV153 = maximum;
+    return settings;
+  }
+  // Ticks of the current document that the snapshot lacks, for tasks the result still has.
+  function keepLaterTicks(next, current, snapshot) {
+    var had = Object.create(null);
+    tickKeys(snapshot).forEach(function (key) { had[key] = true; });
+    var tasks = Object.create(null);
+    (Array.isArray(next.habits) ? next.habits : []).forEach(function (h) { if (isPlainObject(h)) tasks[asText(h.id)] = true; });
+    if (!isPlainObject(next.checks)) next.checks = {};
+    tickKeys(current).forEach(function (key) {
+      var day = key.slice(0, 10), id = key.slice(11);
+      if (had[key] || !tasks[id]) return;
+      if (!isPlainObject(next.checks[day])) next.checks[day] = {};
+      next.checks[day][id] = true;
+    });
+  }
+  /* The current document with the chosen sections of the snapshot; neither argument changes.
+     `options.keepLater` keeps the ticks made since the copy; `options.whole` brings back the whole
+     document (every member, notes and history included) instead of sections. */
+  function mergeSelected(current, snapshot, parts, options) {
+    var o = options || {};
     var snap = deepCopy(snapshot);
-    var chosen = function (id) { return parts.indexOf(id) >= 0; };
+    delete snap[PREFERENCES_MEMBER];
+    var next;
+    if (o.whole) {
+      var currentSettings = isPlainObject(current.settings) ? current.settings : {};
+      next = snap;
+      next.settings = settingsFrom(snap, currentSettings);
+      parts = ALL_PARTS;
+    } else {
+      next = deepCopy(current);
+      var chosen = function (id) { return parts.indexOf(id) >= 0; };
+      if (!isPlainObject(next.settings)) next.settings = {};
+      if (chosen('settings')) next.settings = settingsFrom(snap, next.settings);
+      if (chosen('tasks')) {
+        TASK_MEMBERS.forEach(function (key) {
+          if (hasOwn(snap, key)) next[key] = snap[key]; else delete next[key];
+        });
+        var order = snap.settings && snap.settings.groupOrder;
+        next.settings.groupOrder = Array.isArray(order) ? order : [];
+      }
+      if (chosen('goals')) next.goals = snap.goals;
+      if (chosen('money')) next.money = snap.money;
+    }
     if (!isPlainObject(next.settings)) next.settings = {};
-    if (chosen('settings')) {
-      var pin = next.settings.securityPinV130;
-      // The maximum lives in the host's own file; a document brought back does not change it.
-      var maximum = next.settings.maximumSavesV153;
-      next.settings = isPlainObject(snap.settings) ? snap.settings : {};
-      delete next.settings.securityPinV130;
-      delete next.settings.maximumSavesV153;
-      if (pin) next.settings.securityPinV130 = pin;
-      if (maximum !== undefined) next.settings.maximumSavesV153 = maximum;
-    }
-    if (chosen('tasks')) {
-      TASK_MEMBERS.forEach(function (key) {
-        if (hasOwn(snap, key)) next[key] = snap[key]; else delete next[key];
-      });
-      var order = snap.settings && snap.settings.groupOrder;
-      next.settings.groupOrder = Array.isArray(order) ? order : [];
-    }
-    if (chosen('goals')) next.goals = snap.goals;
-    if (chosen('money')) next.money = snap.money;
+    if (o.keepLater && parts.indexOf('tasks') >= 0) keepLaterTicks(next, current, snapshot);
     // Normalisation drops ticks before the tracker start: the earlier start keeps the ticks of
     // both documents.
-    if (chosen('tasks') || chosen('settings')) {
+    if (parts.indexOf('tasks') >= 0 || parts.indexOf('settings') >= 0) {
       var start = [trackerStartOf(current), trackerStartOf(snapshot)].filter(Boolean).sort()[0];
       if (start) next.settings.startDate = start;
     }
+    startsCoverTicks(next);
+    keepFirstRunDone(next, current);
     return next;
   }
   // Runs the core's full normalisation on a document other than the open one.
@@ -170,7 +330,7 @@
     state = doc;
     try { normalizeState(); return state; } finally { state = open; }
   }
-  function restoredDocument(snapshot, parts) { return normalizedDocument(mergeSelected(state, snapshot, parts)); }
+  function restoredDocument(snapshot, parts, options) { return normalizedDocument(mergeSelected(state, snapshot, parts, options)); }
 
   function sectionHasData(id, doc, raw) {
     var s = summary(doc);
@@ -181,8 +341,8 @@
     return isPlainObject(settings) && Object.keys(settings).length > 0;
   }
   // The chosen sections that hold data now and would hold none after the restore.
-  function sectionsEmptied(snapshot, parts) {
-    var after = restoredDocument(snapshot, parts);
+  function sectionsEmptied(snapshot, parts, options) {
+    var after = restoredDocument(snapshot, parts, options);
     return parts.filter(function (id) {
       if (!sectionHasData(id, state, null)) return false;
       return id === 'settings' ? !sectionHasData(id, after, snapshot) : !sectionHasData(id, after, null);
@@ -216,6 +376,7 @@
     var query = [];
     if (asText(o.name).trim()) query.push('name=' + encodeURIComponent(asText(o.name).trim()));
     if (o.pinned) query.push('pinned=1');
+    if (why === 'pre-restore') query.push('reason=pre-restore');
     try {
       var answer = await apiJson('/api/backup' + (query.length ? '?' + query.join('&') : ''), { method: 'POST', body: text, timeoutMs: 3500 });
       var id = answer && answer.ok && answer.id ? asText(answer.id) : '';
@@ -279,7 +440,8 @@
     saves.listing = result.listing;
     saves.listed = result.listed;
     saves.maximum = result.maximum;
-    if (result.listing === 'ok') mirrorMaximum(saves.maximum);
+    // Only shown: opening the panel is no change, so the host's value is not written into the
+    // document here (the user's own change of the maximum writes it).
     return saves.entries;
   }
   async function getBackupEntries() { return loadSaveData(); }
@@ -305,7 +467,7 @@
       '<small class="saves-v150-eyebrow">💾 СОХРАНЕНИЯ 2.0</small><h2 id="savesTitleV150">Машина времени</h2>' +
       '<p>Понятные контрольные точки, проверка защиты и безопасное восстановление.</p></div>' +
       '<div class="saves-v150-actions">' +
-      '<button type="button" id="saveCheckpointV150" class="primary">＋ Контрольная точка</button>' +
+      '<button type="button" id="saveCheckpointV150" class="primary">+ Контрольная точка</button>' +
       '<button type="button" id="saveExportV150" class="ghost">Экспорт JSON</button>' +
       '<button type="button" id="saveImportV150" class="ghost">Импорт</button>' +
       '<input type="file" id="saveImportInputV150" accept="application/json,.json" hidden aria-hidden="true" tabindex="-1">' +
@@ -577,15 +739,70 @@
     };
   }
 
-  function tileHtml(kind, count, diff) {
-    return '<div class="saves-v150-tile"><b>' + countText(count, kind) + '</b><small>(' + signed(diff) + ')</small></div>';
+  /* What a restore adds and removes, section by section, compared by id (ticks by day and task):
+     a net figure would hide a removal behind an addition. */
+  function idsOf(list) {
+    var out = Object.create(null);
+    (Array.isArray(list) ? list : []).forEach(function (item, index) {
+      if (isPlainObject(item)) out[asText(item.id) || '#' + index] = item;
+    });
+    return out;
   }
-  async function openPreview(entry) {
-    var snapshot;
+  function keyDifference(before, after) {
+    var added = Object.keys(after).filter(function (k) { return !(k in before); });
+    var removed = Object.keys(before).filter(function (k) { return !(k in after); });
+    return { added: added, removed: removed };
+  }
+  function tickMap(doc) {
+    var out = Object.create(null);
+    tickKeys(doc).forEach(function (key) { out[key] = true; });
+    return out;
+  }
+  function restoreChanges(before, after) {
+    var tasksBefore = idsOf(before.habits), tasksAfter = idsOf(after.habits);
+    var titleOf = function (id) {
+      var task = tasksBefore[id] || tasksAfter[id];
+      return task ? asText(task.title).trim() || 'Без названия' : id;
+    };
+    var changes = {
+      tasks: keyDifference(tasksBefore, tasksAfter),
+      checks: keyDifference(tickMap(before), tickMap(after)),
+      goals: keyDifference(idsOf(before.goals), idsOf(after.goals)),
+      money: keyDifference(idsOf(before.money), idsOf(after.money))
+    };
+    changes.lostTasks = changes.tasks.removed.map(titleOf).sort(function (x, y) { return x.localeCompare(y, 'ru'); });
+    changes.lostTicks = changes.checks.removed.map(function (key) { return { day: key.slice(0, 10), title: titleOf(key.slice(11)) }; })
+      .sort(function (x, y) { return x.day < y.day ? -1 : x.day > y.day ? 1 : x.title.localeCompare(y.title, 'ru'); });
+    return changes;
+  }
+  var LOST_SHOWN = 20;
+  function tileHtml(kind, count, change) {
+    return '<div class="saves-v150-tile"><b>' + countText(count, kind) + '</b><small>(+' + change.added.length + ' / −' + change.removed.length + ')</small></div>';
+  }
+  function lostListHtml(title, items) {
+    if (!items.length) return '';
+    var more = items.length - LOST_SHOWN;
+    return '<div class="saves-v150-lost"><b>' + escapeHtml(title) + '</b><ul>' + items.slice(0, LOST_SHOWN).map(function (item) { return '<li>' + item + '</li>'; }).join('') +
+      '</ul>' + (more > 0 ? '<small>' + escapeHtml('…и ещё ' + more) + '</small>' : '') + '</div>';
+  }
+  function factsHtml(snapshot, parts, options) {
+    var after = restoredDocument(snapshot, parts, options);
+    var then = summary(after);
+    var changes = restoreChanges(state, after);
+    var lostTasks = changes.lostTasks.map(function (title) { return '<span translate="no">' + escapeHtml(title) + '</span>'; });
+    var lostTicks = changes.lostTicks.map(function (tick) {
+      return '<span>' + escapeHtml(formatDateShort(tick.day)) + '</span> — <span translate="no">' + escapeHtml(tick.title) + '</span>';
+    });
+    return '<div class="saves-v150-tiles">' + tileHtml('tasks', then.tasks, changes.tasks) + tileHtml('checks', then.checks, changes.checks) +
+      tileHtml('goals', then.goals, changes.goals) + tileHtml('money', then.money, changes.money) + '</div>' +
+      lostListHtml('Исчезнут задачи:', lostTasks) + lostListHtml('Исчезнут отметки:', lostTicks);
+  }
+  async function openPreview(entry, parsed) {
+    var snapshot = parsed || null;
     try {
-      snapshot = parseSnapshot(await readEntryBody(entry));
+      if (!snapshot) snapshot = parseSnapshot(await readEntryBody(entry));
     } catch (error) {
-      var message = asText(error && error.message);
+      var message = ownMessage(error, 'файл не читается');
       showToast(entry.source === 'import' ? IMPORT_FAILED + ': ' + message : (cap(message) || 'Не удалось открыть копию'));
       return;
     }
@@ -595,42 +812,58 @@
       showToast(asText(error && error.message) || 'Не удалось открыть копию');
     }
   }
+  function previewChoice() {
+    var body = $('#modalBody');
+    var whole = $('#restoreWholeV150');
+    var keep = $('#restoreKeepLaterV150');
+    return {
+      parts: $$('[data-restore-part]', body).filter(function (b) { return b.checked; }).map(function (b) { return b.getAttribute('data-restore-part'); }),
+      options: { whole: !!(whole && whole.checked), keepLater: !!(keep && keep.checked) }
+    };
+  }
   function showPreview(entry, snapshot) {
-    var now = summary(state);
-    // What the restore of every section would bring, so the counts shown are the ones restored.
-    var then = summary(restoredDocument(snapshot, ALL_PARTS));
+    var skipped = snapshot[SKIPPED_MEMBER] || null;
+    delete snapshot[SKIPPED_MEMBER];
     var body = '<div class="saves-v150-dialog saves-v150-preview">' +
-      '<div class="saves-v150-tiles">' + tileHtml('tasks', then.tasks, then.tasks - now.tasks) + tileHtml('checks', then.checks, then.checks - now.checks) +
-      tileHtml('goals', then.goals, then.goals - now.goals) + tileHtml('money', then.money, then.money - now.money) + '</div>' +
-      '<p class="muted">Выберите, какие данные вернуть. Перед восстановлением текущая версия сохранится автоматически.</p>' +
+      '<p class="saves-v150-when">Копия от <span>' + escapeHtml(backupReadableTime(entry.createdAt)) + '</span></p>' +
+      '<div id="restoreFactsV150">' + factsHtml(snapshot, ALL_PARTS, {}) + '</div>' + skippedHtml(skipped) +
+      '<p class="muted">Выберите, какие данные вернуть. Перед восстановлением текущая версия сохранится в закреплённой копии.</p>' +
       '<fieldset class="saves-v150-parts"><legend>Разделы</legend>' + PARTS.map(function (p) {
         return '<label class="saves-v150-check"><input type="checkbox" data-restore-part="' + p.id + '" checked> <span>' + p.label + '</span></label>';
       }).join('') + '</fieldset>' +
+      '<label class="saves-v150-check"><input type="checkbox" id="restoreKeepLaterV150"> <span>Сохранить отметки, сделанные после этой копии</span></label>' +
+      '<label class="saves-v150-check"><input type="checkbox" id="restoreWholeV150"> <span>♻️ Вернуть всё целиком: заметки, историю действий и настройки интерфейса</span></label>' +
       '<div class="saves-v150-warning" id="restoreWarningV150" role="alert" hidden></div></div>';
     var token = openSavesDialog(labelHtml(entry), body, 'Восстановить выбранное');
     if (!token) return;
     var confirmedEmpty = '';
-    var resetSecondStep = function () {
+    var onChoice = function () {
       confirmedEmpty = '';
+      var choice = previewChoice();
+      var whole = choice.options.whole;
+      $$('[data-restore-part]', $('#modalBody')).forEach(function (box) { if (whole) box.checked = true; box.disabled = whole; });
       var warning = $('#restoreWarningV150');
       if (warning) { warning.hidden = true; warning.innerHTML = ''; }
       var submit = $('#modalSubmit');
-      submit.textContent = 'Восстановить выбранное';
+      submit.textContent = whole ? 'Восстановить всё' : 'Восстановить выбранное';
       submit.className = 'primary';
+      var facts = $('#restoreFactsV150');
+      if (facts) facts.innerHTML = factsHtml(snapshot, whole ? ALL_PARTS : previewChoice().parts, choice.options);
     };
-    $$('[data-restore-part]', $('#modalBody')).forEach(function (box) { box.addEventListener('change', resetSecondStep); });
+    $$('#modalBody input[type="checkbox"]').forEach(function (box) { box.addEventListener('change', onChoice); });
     $('#modalForm').onsubmit = async function (event) {
       if (event) event.preventDefault();
-      var parts = $$('[data-restore-part]', $('#modalBody')).filter(function (b) { return b.checked; }).map(function (b) { return b.getAttribute('data-restore-part'); });
+      var choice = previewChoice();
+      var parts = choice.options.whole ? ALL_PARTS : choice.parts;
       if (!parts.length) { showToast('Выберите хотя бы один раздел'); return; }
-      var emptied = sectionsEmptied(snapshot, parts);
+      var emptied = sectionsEmptied(snapshot, parts, choice.options);
       // A section that would be left empty is restored only after a second, explicit yes.
       if (emptied.length && confirmedEmpty !== emptied.join(',')) {
         confirmedEmpty = emptied.join(',');
         showEmptyWarning(emptied);
         return;
       }
-      await restoreSelected(snapshot, parts, token);
+      await restoreSelected(snapshot, parts, token, choice.options);
     };
   }
   function showEmptyWarning(emptied) {
@@ -645,13 +878,24 @@
     submit.focus();
   }
 
-  /* Restores the chosen sections. Refused without a lasting copy of the current document; when
-     the host does not confirm the save, the previous document is put back. */
-  async function restoreSelected(snapshot, parts, token) {
+  /* Restores the chosen sections (or the whole document). Refused without a lasting copy of the
+     current document, which is pinned: pruning must never delete the only record of what the
+     restore replaced. When the host does not confirm the save, the previous document is put back. */
+  async function restoreSelected(snapshot, parts, token, options) {
+    var o = options || {};
     var submit = $('#modalSubmit');
-    var enable = function () { if (dialogStillOpen(token)) submit.disabled = false; };
+    var label = submit.textContent;
+    var enable = function () { if (dialogStillOpen(token)) { submit.disabled = false; submit.textContent = label; } };
+    var restored = restoredDocument(snapshot, parts, o);
+    var size = new TextEncoder().encode(JSON.stringify(restored)).length * SAVE_COPIES;
+    if (size > HOST_DOCUMENT_LIMIT) {
+      showToast('Восстановление отменено: данных слишком много для сохранения — ' + megabytes(size) + ' МБ при пределе ' + megabytes(HOST_DOCUMENT_LIMIT) + ' МБ. Снимите часть разделов.');
+      return false;
+    }
     submit.disabled = true;
-    var copy = await createCheckpoint('pre-restore', { name: 'До восстановления', pinned: false });
+    // A heavy document takes seconds to copy and save: the button says the work is under way.
+    submit.textContent = 'Восстановление…';
+    var copy = await createCheckpoint('pre-restore', { name: PRE_RESTORE_NAME, pinned: true });
     if (!copy.lasting) {
       enable();
       showToast('Не удалось создать копию «До восстановления», восстановление отменено: ' + copy.error);
@@ -660,7 +904,7 @@
     }
     var previous = deepCopy(state);
     var undoBefore = historyV499.undoStack.slice();
-    state = restoredDocument(snapshot, parts);
+    state = restored;
     var ok = false;
     try { ok = await saveCriticalV499('restore-selected'); } catch (error) { ok = false; }
     if (!ok) {
@@ -669,11 +913,26 @@
       showToast('Не удалось подтвердить восстановление — прежние данные возвращены');
       return false;
     }
+    if (o.whole) restorePreferences(snapshot[PREFERENCES_MEMBER]);
+    // The shared dialog's button is left as the next dialog expects to find it.
+    submit.disabled = false;
     if (dialogStillOpen(token)) closeModal();
     announceReplaced('restore');
     render();
-    showToast('Выбранные данные восстановлены');
+    showToast((o.whole ? 'Все данные восстановлены' : 'Выбранные данные восстановлены') + '. Прежняя версия — в закреплённой копии «До восстановления».');
     return true;
+  }
+  // The interface preferences a pre-wipe copy holds, put back where the page keeps them (the
+  // bridge passes each change on to the host).
+  function restorePreferences(entries) {
+    if (!isPlainObject(entries)) return;
+    Object.keys(entries).forEach(function (key) {
+      if (key.indexOf('quorvel') !== 0 || key.charAt(7) === ':' || typeof entries[key] !== 'string') return;
+      try { window.localStorage.setItem(key, entries[key]); } catch (error) { reportQuietly(error); }
+    });
+    var language = null;
+    try { language = JSON.parse(entries.quorvelPreferencesV129 || entries.quorvelPreferencesV128 || 'null').language || null; } catch (error) { language = null; }
+    try { window.dispatchEvent(new CustomEvent('quorvel-preferences-restored', { detail: { language: language, locked: false } })); } catch (error) { reportQuietly(error); }
   }
   function putBack(previous, undoBefore) {
     state = previous;
@@ -696,12 +955,17 @@
     });
   }
   async function importFile(file) {
-    var text;
+    var text, snapshot;
+    // Refused before it is read: parsing a file the host would never store froze the window.
+    if (file.size > HOST_DOCUMENT_LIMIT) {
+      showToast(IMPORT_FAILED + ': ' + tooLargeText(file.size));
+      return false;
+    }
     try {
       text = await readFileText(file);
-      parseSnapshot(text);
+      snapshot = parseSnapshot(text);
     } catch (error) {
-      showToast(IMPORT_FAILED + ': ' + asText(error && error.message));
+      showToast(IMPORT_FAILED + ': ' + ownMessage(error, 'файл не читается'));
       return false;
     }
     var now = Date.now();
@@ -709,7 +973,7 @@
       id: 'import-' + now, source: 'import', name: 'Импорт: ' + asText(file.name), createdAt: new Date(now).toISOString(),
       size: text.length, reason: 'import', body: text
     };
-    await openPreview(entry);
+    await openPreview(entry, snapshot);
     return true;
   }
 
@@ -788,10 +1052,13 @@
     'файл не читается как JSON': 'the file is not valid JSON',
     'это не данные Quorvel': 'this is not Quorvel data',
     'в файле нет задач, отметок и настроек Quorvel': 'it holds no Quorvel tasks, checks or settings',
-    'файл не читается': 'the file cannot be read'
+    'файл не читается': 'the file cannot be read',
+    'в файле слишком глубокая вложенность': 'the file is nested too deeply'
   };
   function englishDetail(text) {
     if (IMPORT_DETAILS[text]) return IMPORT_DETAILS[text];
+    var heavy = /^файл весит ([\d.,\s]+) МБ, а приложение хранит данные до ([\d.,\s]+) МБ$/.exec(text);
+    if (heavy) return 'the file is ' + heavy[1] + ' MB, and the app keeps data up to ' + heavy[2] + ' MB';
     var damaged = /^повреждён раздел (\w+)$/.exec(text);
     return damaged ? 'the ' + damaged[1] + ' section is damaged' : text;
   }
@@ -807,7 +1074,7 @@
           '💾 СОХРАНЕНИЯ 2.0': '💾 SAVES 2.0',
           'Машина времени': 'Time machine',
           'Понятные контрольные точки, проверка защиты и безопасное восстановление.': 'Clear checkpoints, a protection check and safe restores.',
-          '＋ Контрольная точка': '＋ Checkpoint',
+          '+ Контрольная точка': '+ Checkpoint',
           'Экспорт JSON': 'Export JSON',
           'Импорт': 'Import',
           'Импорт:': 'Import:',
@@ -886,7 +1153,19 @@
           'Копии сверх нового лимита будут удалены. Закреплённые останутся.': 'Copies over the new limit will be deleted. Pinned ones stay.',
           'Удалить копии': 'Delete copies',
           'Не удалось изменить лимит сохранений': 'Could not change the saves limit',
-          'Нет данных': 'No data'
+          'Нет данных': 'No data',
+          'Перед удалением всех данных': 'Before deleting all data',
+          'Копия от': 'Copy of',
+          'Исчезнут задачи:': 'Tasks that will disappear:',
+          'Исчезнут отметки:': 'Checks that will disappear:',
+          'Выберите, какие данные вернуть. Перед восстановлением текущая версия сохранится в закреплённой копии.': 'Choose what to bring back. The current version is kept in a pinned copy before the restore.',
+          'Сохранить отметки, сделанные после этой копии': 'Keep ticks made after this copy',
+          '♻️ Вернуть всё целиком: заметки, историю действий и настройки интерфейса': '♻️ Bring back everything: notes, action history and interface settings',
+          'Восстановить всё': 'Restore everything',
+          'Восстановление…': 'Restoring…',
+          'Пропущены повреждённые записи (не объект или id не текст):': 'Damaged records were skipped (not an object, or an id that is not text):',
+          'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'Selected data restored. The previous version is in the pinned copy "Before restore".',
+          'Все данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'All data restored. The previous version is in the pinned copy "Before restore".'
         },
         patterns: [
           [/^(\d+) (задач[аи]?|отмет(?:ка|ки|ок)|цел(?:ь|и|ей)|операци(?:я|и|й)|копи(?:я|и|й))$/, englishCount],
@@ -894,6 +1173,11 @@
           [/^Лимит сохранений: (\d+)$/, function (m, n) { return 'Saves limit: ' + n; }],
           [/^Незакреплённых копий сверх лимита: (\d+)\. Они будут удалены, закреплённые останутся\.$/,
             function (m, n) { return 'Unpinned copies over the limit: ' + n + '. They will be deleted; pinned ones stay.'; }],
+          [/^Перед обновлением (\d+) → (\d+)$/, 'Before the update $1 → $2'],
+          [/^…и ещё (\d+)$/, '…and $1 more'],
+          [/^(задачи|цели|операции|дела дня): (\d+)$/, function (m, what, n) { return ({ 'задачи': 'tasks', 'цели': 'goals', 'операции': 'transactions', 'дела дня': 'one-off todos' })[what] + ': ' + n; }],
+          [/^Восстановление отменено: данных слишком много для сохранения — ([\d.,\s]+) МБ при пределе ([\d.,\s]+) МБ\. Снимите часть разделов\.$/,
+            'Restore cancelled: too much data to save — $1 MB with a limit of $2 MB. Untick some sections.'],
           [/^Импорт: ([\s\S]*)$/, function (m, name) { return 'Import: ' + name; }],
           [/^Файл JSON не подходит: ([\s\S]*)$/, function (m, detail) { return 'Unsuitable JSON file: ' + englishDetail(detail); }],
           [/^Не удалось записать контрольную точку на диск: ([\s\S]*)$/, function (m, why) { return 'Could not write the checkpoint to disk: ' + why; }],

@@ -287,12 +287,13 @@
         switchRow('confirmDelete', '🗑️', 'Спрашивать перед удалением', 'Защищает задачи, цели и финансовые записи от случайного удаления.'));
   }
 
-  // The reminders module brings the block under the centre's header.
+  // The reminders module brings its whole block, header included; the centre's own header stands
+  // only while the module is missing (two "Уведомления" headings would stack otherwise).
   function notificationsHtml() {
     var module = window.quorvelNotificationsV137;
     if (hasFunction(module, 'settingsHtml')) {
       try {
-        return headHtml('🔔', 'Импульс внимания', 'Уведомления', 'Окна внимания и тихие часы') + module.settingsHtml();
+        return module.settingsHtml();
       } catch (error) { reportQuietlySafe(error); }
     }
     return headHtml('🔔', 'Импульс внимания', 'Уведомления', 'Модуль уведомлений загружается…');
@@ -311,13 +312,30 @@
         actionRow('layout-reset', '↺', 'Вернуть стандартную раскладку', 'Сбросить только расположение карточек.', 'Сбросить'));
   }
 
+  // A combination as the cards show it ("Ctrl+K" → "Ctrl + K"); an unassigned one says so.
+  function comboText(combo) { return combo ? String(combo).replace(/\+(?=.)/g, ' + ') : 'Не назначено'; }
+  var SECTION_KEYS = ['today', 'month', 'analytics', 'goals', 'work'];
+  // The cards show the user's own bindings when the hotkeys module is there, else the defaults.
+  function hotkeyCards() {
+    var hotkeys = window.quorvelHotkeys;
+    var bound = null;
+    try { bound = hasFunction(hotkeys, 'bindings') ? hotkeys.bindings() : null; } catch (error) { bound = null; }
+    if (!isPlainObject(bound)) bound = { palette: 'Ctrl+K', newTask: 'Ctrl+N', help: 'Ctrl+/', today: 'Ctrl+1', month: 'Ctrl+2', analytics: 'Ctrl+3', goals: 'Ctrl+4', work: 'Ctrl+5' };
+    var sections = SECTION_KEYS.map(function (id) { return bound[id] || ''; });
+    var standard = sections.every(function (combo, index) { return combo === 'Ctrl+' + (index + 1); });
+    return [
+      [comboText(bound.palette), '🔎', 'Командная панель'],
+      [comboText(bound.newTask), '➕', 'Новая задача'],
+      [standard ? 'Ctrl + 1…5' : sections.map(comboText).join(' · '), '🧭', 'Переход по разделам'],
+      ['F1' + (bound.help ? ' / ' + comboText(bound.help) : ''), '❓', 'Справка']
+    ];
+  }
   function hotkeysHtml() {
-    var cards = [['Ctrl + K', '🔎', 'Командная панель'], ['Ctrl + N', '➕', 'Новая задача'],
-      ['Ctrl + 1…5', '🧭', 'Переход по разделам'], ['F1 / Ctrl + /', '❓', 'Справка']];
+    var cards = hotkeyCards();
     var missing = window.quorvelHotkeys ? null : 'Модуль горячих клавиш загружается…';
     return headHtml('⌨️', 'Быстрый доступ', 'Горячие клавиши', 'Команды, которые экономят клики и работают на русской и английской раскладке.') +
       '<section class="settings-keys-v129">' + cards.map(function (c) {
-        return '<div class="card settings-key-v129"><kbd translate="no">' + esc(c[0]) + '</kbd><span><span aria-hidden="true">' + c[1] + '</span> ' + esc(c[2]) + '</span></div>';
+        return '<div class="card settings-key-v129"><kbd>' + esc(c[0]) + '</kbd><span><span aria-hidden="true">' + c[1] + '</span> ' + esc(c[2]) + '</span></div>';
       }).join('') + '</section>' +
       panelHtml('🛠️ Управление',
         actionRow('hotkeys-help', '📖', 'Все сочетания', 'Открыть справку с полным списком клавиш.', 'Справка', { missing: missing }) +
@@ -364,7 +382,7 @@
       panelHtml('📦 Данные', actionRow('open-data', '📁', 'Папка данных', 'Открыть локальные файлы Quorvel.', 'Открыть')) +
       panelHtml('🔐 Защита', protection +
         actionRow('preferences-reset', '🧹', 'Сбросить настройки интерфейса', 'Задачи, цели и финансы останутся на месте.', 'Сбросить') +
-        actionRow('delete-all', '⚠️', 'Удалить все данные', 'Необратимо удалит задачи, цели, финансы и настройки.', 'Удалить', { danger: true }));
+        actionRow('delete-all', '⚠️', 'Удалить все данные', 'Удалит задачи, цели, финансы и настройки; закреплённая копия останется в сохранениях.', 'Удалить', { danger: true }));
   }
 
   function aboutHtml() {
@@ -628,7 +646,21 @@
 
   /* ---------------------------------------------------------------- PIN */
 
-  function pinError(error) { return (error && error.message) || 'Операция защиты не выполнена'; }
+  /* The host's PIN refusals are short English codes; the page says each in its own words (and the
+     dictionary below in English). Anything else, a storage failure included, is the general text. */
+  var PIN_ERRORS = {
+    'PIN must contain 4 to 12 digits': 'PIN должен содержать 4–12 цифр',
+    'PIN must contain digits only': 'PIN должен состоять только из цифр',
+    'unlock first': 'Сначала разблокируйте Quorvel PIN-кодом',
+    'invalid recovery code': 'Неверный резервный код',
+    'PIN required': 'Quorvel заблокирован: введите PIN-код',
+    'Неверный PIN-код': 'Неверный PIN-код'
+  };
+  function pinError(error) {
+    var text = String((error && error.message) || '').trim();
+    return hasOwnKey(PIN_ERRORS, text) ? PIN_ERRORS[text] : 'Операция защиты не выполнена';
+  }
+  function hasOwnKey(object, key) { return Object.prototype.hasOwnProperty.call(object, key); }
   function pinRequest(body) { return postJson('/api/pin', body, { timeout: 15000, fallback: 'Операция защиты не выполнена' }); }
 
   function setupPin() {
@@ -645,7 +677,13 @@
     var submit = document.getElementById('modalSubmit');
     submit.textContent = 'Сохранить';
     submit.className = 'primary';
-    document.getElementById('modalCancel').textContent = 'Отмена';
+    // The shared dialog may come from a layer that left its buttons changed.
+    submit.disabled = false;
+    var cancel = document.getElementById('modalCancel');
+    cancel.textContent = 'Отмена';
+    cancel.hidden = false;
+    var close = document.getElementById('modalClose');
+    if (close) close.hidden = false;
     document.getElementById('modalForm').onsubmit = function (event) {
       if (event) event.preventDefault();
       submitPin(submit);
@@ -795,7 +833,7 @@
   function confirmDeleteAll() {
     askConfirm({
       title: 'Удалить все данные?',
-      message: 'Будут удалены задачи, цели, финансы и настройки. Это действие нельзя отменить.',
+      message: 'Будут удалены задачи, цели, финансы и настройки. Перед удалением сохранится закреплённая копия «Перед удалением всех данных»: из неё всё можно вернуть в разделе «Сохранения» кнопкой «Вернуть всё целиком».',
       okText: 'Удалить всё',
       onOk: deleteAllData
     });
@@ -966,7 +1004,7 @@
     'Настроить →': 'Set up →', 'Заблокировать сейчас': 'Lock now', 'Закрыть доступ и сразу проверить PIN-код.': 'Close access and ask for the PIN right away.',
     'Заблокировать →': 'Lock →', 'Сбросить PIN-код': 'Reset the PIN', 'Отключить текущий PIN без удаления задач и других данных.': 'Turn the current PIN off without deleting tasks or other data.',
     'Сбросить настройки интерфейса': 'Reset interface settings', 'Задачи, цели и финансы останутся на месте.': 'Tasks, goals and finances stay in place.',
-    'Удалить все данные': 'Delete all data', 'Необратимо удалит задачи, цели, финансы и настройки.': 'Permanently deletes tasks, goals, finances and settings.',
+    'Удалить все данные': 'Delete all data', 'Удалит задачи, цели, финансы и настройки; закреплённая копия останется в сохранениях.': 'Deletes tasks, goals, finances and settings; a pinned copy stays in your saves.',
     'Удалить →': 'Delete →', 'Не удалось открыть папку': 'Could not open the folder',
     'Автозапуск включён': 'Start with Windows is on', 'Автозапуск выключен': 'Start with Windows is off', 'Не удалось изменить автозапуск': 'Could not change start with Windows',
     'Сбросить настройки?': 'Reset the settings?', 'Оформление и поведение вернутся к стандартным. Ваши данные останутся на месте.': 'Appearance and behaviour return to the defaults. Your data stays in place.',
@@ -977,12 +1015,16 @@
     'Отключить PIN-код': 'Turn the PIN off', 'PIN должен содержать 4–12 цифр': 'The PIN must have 4–12 digits', 'PIN-коды не совпадают': 'The PINs do not match',
     'Операция защиты не выполнена': 'The protection request failed', 'PIN-код отключён': 'PIN turned off', 'PIN-код сброшен': 'PIN reset',
     'Сбросить PIN-код?': 'Reset the PIN?', 'PIN будет отключён. Задачи, цели, финансы и настройки останутся на месте.': 'The PIN will be turned off. Tasks, goals, finances and settings stay in place.',
-    'Сбросить PIN': 'Reset PIN', 'Резервный код': 'Recovery code', 'Сохраните резервный код в надёжном месте:': 'Keep the recovery code in a safe place:',
+    'Сбросить PIN': 'Reset PIN', 'PIN должен состоять только из цифр': 'The PIN must have digits only',
+    'Сначала разблокируйте Quorvel PIN-кодом': 'Unlock Quorvel with the PIN first', 'Неверный резервный код': 'Wrong recovery code',
+    'Quorvel заблокирован: введите PIN-код': 'Quorvel is locked: enter the PIN', 'Резервный код': 'Recovery code', 'Сохраните резервный код в надёжном месте:': 'Keep the recovery code in a safe place:',
     '📋 Скопировать': '📋 Copy', 'Он показывается только один раз.': 'It is shown only once.', 'Я сохранил(а) резервный код': 'I have saved the recovery code',
     'Готово': 'Done', 'Код скопирован': 'Code copied', 'Выделите код и скопируйте его': 'Select the code and copy it',
     'Изменения ещё не сохранены — блокировка отменена': 'Changes are not saved yet — lock cancelled',
-    'Удалить все данные?': 'Delete all data?', 'Будут удалены задачи, цели, финансы и настройки. Это действие нельзя отменить.': 'Tasks, goals, finances and settings will be deleted. This cannot be undone.',
-    'Удалить всё': 'Delete everything', 'Все данные удалены. Копия «Перед удалением всех данных» закреплена в сохранениях.': 'All data deleted. The copy “Перед удалением всех данных” is pinned in your saves.',
+    'Удалить все данные?': 'Delete all data?',
+    'Будут удалены задачи, цели, финансы и настройки. Перед удалением сохранится закреплённая копия «Перед удалением всех данных»: из неё всё можно вернуть в разделе «Сохранения» кнопкой «Вернуть всё целиком».': 'Tasks, goals, finances and settings will be deleted. A pinned copy “Before deleting all data” is kept first: Saves can bring everything back from it with “Bring back everything”.',
+    'Удалить всё': 'Delete everything', 'Все данные удалены. Копия «Перед удалением всех данных» закреплена в сохранениях.': 'All data deleted. The copy “Before deleting all data” is pinned in your saves.',
+    'Не назначено': 'Not assigned',
     'Личный центр внимания для Windows.': 'A personal attention centre for Windows.',
     'Ваши пользовательские данные хранятся локально на этом компьютере.': 'Your data is stored locally on this computer.',
     '🔗 Связь': '🔗 Contact', 'Отзывы': 'Feedback', 'Сообщить о проблеме или предложить улучшение.': 'Report a problem or suggest an improvement.',

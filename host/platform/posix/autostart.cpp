@@ -55,7 +55,11 @@ Result<std::optional<std::string>> autoStartCommand() {
     }
     std::ostringstream text;
     text << stream.rdbuf();
-    return posix::desktopEntryValue(text.str(), "Exec");
+    // The desktop's own switches: a hidden entry, or one GNOME was told not to start, runs nothing.
+    const std::string entry = text.str();
+    if (posix::desktopEntryValue(entry, "Hidden") == "true") return std::optional<std::string>();
+    if (posix::desktopEntryValue(entry, "X-GNOME-Autostart-enabled") == "false") return std::optional<std::string>();
+    return posix::desktopEntryValue(entry, "Exec");
 }
 
 Status setCurrentUserRegistryString(const std::string&, const std::string&, const std::string&) { return {}; }

@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kValueName = "Quorvel";
+// Where Task Manager's "Disable" marks a Run entry: a binary value whose first byte is odd.
+constexpr const char* kApprovedKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 Error registryError(const char* what, LSTATUS code) {
     return Error(std::string(what) + " failed: " + std::to_string(static_cast<long>(code)));
@@ -62,13 +64,37 @@ Status setCurrentUserRegistryString(const std::string& subkey, const std::string
     return {};
 }
 
+namespace {
+
+// True when Task Manager marked the Run entry as switched off.
+Result<bool> startupDisabledMark() {
+    const std::wstring subkey = win32::wide(kApprovedKey);
+    const std::wstring name = win32::wide(kValueName);
+    BYTE data[16] = {};
+    DWORD bytes = sizeof(data);
+    const LSTATUS result = ::RegGetValueW(HKEY_CURRENT_USER, subkey.c_str(), name.c_str(), RRF_RT_REG_BINARY, nullptr,
+                                          data, &bytes);
+    if (result == ERROR_FILE_NOT_FOUND) return false;
+    if (result == ERROR_MORE_DATA) return (data[0] & 1) != 0;
+    if (result != ERROR_SUCCESS) return std::unexpected(registryError("RegGetValueW", result));
+    return bytes > 0 && (data[0] & 1) != 0;
+}
+
+} // namespace
+
 Status enableAutoStart(const std::filesystem::path& executable) {
-    return setCurrentUserRegistryString(kRunKey, kValueName, "\"" + win32::utf8(executable.wstring()) + "\"");
+    auto written = setCurrentUserRegistryString(kRunKey, kValueName, "\"" + win32::utf8(executable.wstring()) + "\"");
+    if (!written) return written;
+    // Without the mark Windows treats the entry as approved.
+    return deleteRegistryValue(kApprovedKey, kValueName);
 }
 
 Status disableAutoStart() { return deleteRegistryValue(kRunKey, kValueName); }
 
 Result<std::optional<std::string>> autoStartCommand() {
+    auto disabled = startupDisabledMark();
+    if (!disabled) return std::unexpected(disabled.error());
+    if (*disabled) return std::optional<std::string>();
     const std::wstring subkey = win32::wide(kRunKey);
     const std::wstring name = win32::wide(kValueName);
     DWORD bytes = 0;

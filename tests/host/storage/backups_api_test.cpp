@@ -177,6 +177,17 @@ TEST_F(BackupsAPI, PinsOnlyWithTheValueOne) {
     EXPECT_EQ(client.post("/api/backup?action=pin&id=" + id + "&pinned=1", "{}", "text/plain").status, 415);
 }
 
+// The page's copy before a restore is marked as such; any other reason stays a checkpoint.
+TEST_F(BackupsAPI, MarksOnlyThePageCopyBeforeARestore) {
+    const std::string beforeRestore = create("?reason=pre-restore&pinned=1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string other = create("?reason=pre-update");
+    const auto reasons = readBackupMetadata(backups());
+    EXPECT_EQ(reasons.at(beforeRestore).reason, "pre-restore");
+    EXPECT_TRUE(reasons.at(beforeRestore).pinned);
+    EXPECT_EQ(reasons.at(other).reason, "checkpoint");
+}
+
 TEST_F(BackupsAPI, CreatesCopiesWithTrimmedNamesAndRefusesBadBodies) {
     std::string hundred;
     for (int index = 0; index < 100; ++index) hundred += "Ж";

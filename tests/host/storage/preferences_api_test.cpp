@@ -53,7 +53,6 @@ TEST_F(PreferencesAPI, StoresSetsRemovalsAndClears) {
 
 TEST_F(PreferencesAPI, RefusalsAreClearAndStoreNothing) {
     ASSERT_EQ(client.post("/api/preferences", R"({"entries":{"quorvelA":"1"}})").status, 200);
-    const std::string big(kMaximumPreferenceValueBytes + 1, 'x');
     const struct {
         const char* name;
         std::string body;
@@ -66,8 +65,6 @@ TEST_F(PreferencesAPI, RefusalsAreClearAndStoreNothing) {
          "preference key not allowed\n"},
         {"an old document copy", R"({"entries":{"quorvel:lastState":"{}"}})", "application/json", 400,
          "preference key not allowed\n"},
-        {"a value over 64 KiB", R"({"clear":true,"entries":{"quorvelB":")" + big + "\"}}", "application/json", 400,
-         "preference value too large\n"},
         {"a body over every limit", std::string(3 * 1024 * 1024, ' '), "application/json", 400,
          "preferences too large\n"},
         {"no JSON content type", R"({"clear":true})", "text/plain", 415, "content type must be application/json\n"},
@@ -81,6 +78,15 @@ TEST_F(PreferencesAPI, RefusalsAreClearAndStoreNothing) {
     }
     EXPECT_EQ(entries(), (nlohmann::json{{"quorvelA", "1"}}));
     EXPECT_EQ(client.send("PUT", "/api/preferences").status, 405);
+}
+
+// One value over a limit costs only itself: the rest of the batch is stored, the refusal named.
+TEST_F(PreferencesAPI, StoresTheValidValuesAndNamesTheRefusedOnes) {
+    const std::string big(kMaximumPreferenceValueBytes + 1, 'x');
+    const auto answer = client.post("/api/preferences", R"({"entries":{"quorvelB":")" + big + R"(","quorvelC":"ru"}})");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(answer.body, "{\"ok\":true,\"refused\":{\"quorvelB\":\"preference value too large\"}}\n");
+    EXPECT_EQ(entries(), (nlohmann::json{{"quorvelC", "ru"}}));
 }
 
 TEST_F(PreferencesAPI, NeverRefreshesTheHeartbeat) {

@@ -88,38 +88,47 @@ TEST_F(PreferencesStore, SetsRemovesAndClearsInOneProtectedFile) {
     EXPECT_FALSE(fs::exists(file())) << "no entries, no file";
 }
 
-TEST_F(PreferencesStore, OverALimitNothingIsStored) {
+// A value that breaks a limit is refused alone; the valid ones sent with it are stored.
+TEST_F(PreferencesStore, OverALimitOnlyThatValueIsRefused) {
     const std::string value(kMaximumPreferenceValueBytes, 'v');
     PreferenceChange full;
     for (std::size_t i = 0; i < kMaximumPreferenceEntries; ++i) full.entries["quorvel" + std::to_string(i)] = "x";
     PreferenceChange overTotal;
     overTotal.clear = true;
     for (int i = 0; i < 4; ++i) overTotal.entries["quorvelBig" + std::to_string(i)] = value;
+    overTotal.entries["quorvelSmall"] = "1";
 
     const struct {
         const char* name;
         PreferenceChange change;
-        const char* error;
+        PreferenceRefusals refused;
     } cases[] = {
-        {"64 entries", full, nullptr},
-        {"a 65th entry", setting({{"quorvelOneMore", "x"}}), "too many preferences"},
-        {"a value of exactly 64 KiB", setting({{"quorvel0", value}}), nullptr},
-        {"a value one byte longer", setting({{"quorvel1", value + "v"}}), "preference value too large"},
-        {"over 256 KiB in all", overTotal, "preferences too large"},
+        {"64 entries", full, {}},
+        {"a 65th entry", setting({{"quorvelOneMore", "x"}, {"quorvel5", "y"}}), {{"quorvelOneMore", "too many preferences"}}},
+        {"a value of exactly 64 KiB", setting({{"quorvel0", value}}), {}},
+        {"a value one byte longer", setting({{"quorvel1", value + "v"}, {"quorvel2", "kept"}}),
+         {{"quorvel1", "preference value too large"}}},
+        {"over 256 KiB in all", overTotal, {{"quorvelBig3", "preferences too large"}}},
     };
     for (const auto& c : cases) {
-        const std::string before = readFile(file());
         const auto result = updatePreferences(data(), c.change);
-        if (c.error == nullptr) {
-            EXPECT_TRUE(result) << c.name << ": " << result.error().message();
-        } else {
-            ASSERT_FALSE(result) << c.name;
-            EXPECT_EQ(result.error().message(), c.error) << c.name;
-            EXPECT_EQ(readFile(file()), before) << c.name << ": the file is untouched";
-        }
+        ASSERT_TRUE(result) << c.name << ": " << result.error().message();
+        EXPECT_EQ(*result, c.refused) << c.name;
     }
-    EXPECT_EQ(stored().size(), kMaximumPreferenceEntries);
-    EXPECT_EQ(stored().at("quorvel0"), value);
+    const auto entries = stored();
+    EXPECT_EQ(entries.size(), 4u) << "the cleared set holds the three big values that fit and the small one";
+    EXPECT_EQ(entries.at("quorvelSmall"), "1");
+    EXPECT_FALSE(entries.contains("quorvelBig3"));
+}
+
+TEST_F(PreferencesStore, ARefusedValueKeepsTheStoredOneAndTheOthersAreStored) {
+    ASSERT_TRUE(updatePreferences(data(), setting({{"quorvelA", "old"}})));
+    const std::string tooLarge(kMaximumPreferenceValueBytes + 1, 'z');
+    const auto result = updatePreferences(data(), setting({{"quorvelA", tooLarge}, {"quorvelB", "новое"}}));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, (PreferenceRefusals{{"quorvelA", "preference value too large"}}));
+    EXPECT_EQ(stored().at("quorvelA"), "old");
+    EXPECT_EQ(stored().at("quorvelB"), "новое");
 }
 
 TEST_F(PreferencesStore, ADamagedFileCountsAsEmptyButAnUnreadableOneIsNeverOverwritten) {

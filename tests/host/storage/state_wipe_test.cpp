@@ -48,14 +48,29 @@ TEST_F(StateWipe, EmptiesTheDocumentAfterAPinnedCopyAndClearsThePreferences) {
     const std::string id = reply["backup"];
 
     EXPECT_EQ(*readValidStateFile(stateFile()), kFresh);
-    EXPECT_EQ(*readProtectedJSON(backups() / id), kSixTasks);
+    // The copy is the document with the preferences the wipe clears, so everything can come back.
+    const auto copy = nlohmann::json::parse(*readProtectedJSON(backups() / id));
+    auto document = copy;
+    document.erase("__qvPreferences");
+    EXPECT_EQ(document, nlohmann::json::parse(kSixTasks));
+    EXPECT_EQ(copy["__qvPreferences"], nlohmann::json({{"quorvelPreferencesV129", "{}"}}));
     const auto metadata = readBackupMetadata(backups());
     ASSERT_TRUE(metadata.contains(id));
     EXPECT_EQ(metadata.at(id).name, "Перед удалением всех данных");
+    EXPECT_EQ(metadata.at(id).reason, "pre-wipe") << "the list names the app's own copy in the interface's language";
     EXPECT_TRUE(metadata.at(id).pinned);
     const auto preferences = readPreferences(server.api().DataDir);
     ASSERT_TRUE(preferences);
     EXPECT_TRUE(preferences->empty());
+}
+
+// Without kept preferences the copy is the stored document byte for byte.
+TEST_F(StateWipe, WithoutPreferencesTheCopyIsTheStoredDocument) {
+    ASSERT_TRUE(clearPreferences(server.api().DataDir));
+    const auto answer = wipe(kFresh);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    const std::string id = nlohmann::json::parse(answer.body)["backup"];
+    EXPECT_EQ(*readProtectedJSON(backups() / id), kSixTasks);
 }
 
 // Nothing but an empty document under the one known intent gets past the destructive test, and a

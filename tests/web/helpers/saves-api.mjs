@@ -59,7 +59,10 @@ export class SavesApi extends FakeApi {
     }
     if (pathName === '/api/backup' && method === 'POST') {
       if (this.backupPostStatus !== null) return { status: this.backupPostStatus, text: 'disk full\n' };
-      const entry = this.addBackup(bodyText, { name: (query.get('name') || '').trim().slice(0, 80), pinned: query.get('pinned') === '1' });
+      const entry = this.addBackup(bodyText, {
+        name: (query.get('name') || '').trim().slice(0, 80), pinned: query.get('pinned') === '1',
+        reason: query.get('reason') === 'pre-restore' ? 'pre-restore' : 'checkpoint'
+      });
       this.prune();
       return json({ ok: true, id: entry.id });
     }
