@@ -1164,8 +1164,8 @@
           'Восстановить всё': 'Restore everything',
           'Восстановление…': 'Restoring…',
           'Пропущены повреждённые записи (не объект или id не текст):': 'Damaged records were skipped (not an object, or an id that is not text):',
-          'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'Selected data restored. The previous version is in the pinned copy "Before restore".',
-          'Все данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'All data restored. The previous version is in the pinned copy "Before restore".'
+          'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'Selected data restored. The previous version is in the pinned copy “Before restore”.',
+          'Все данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'All data restored. The previous version is in the pinned copy “Before restore”.'
         },
         patterns: [
           [/^(\d+) (задач[аи]?|отмет(?:ка|ки|ок)|цел(?:ь|и|ей)|операци(?:я|и|й)|копи(?:я|и|й))$/, englishCount],
@@ -1182,7 +1182,7 @@
           [/^Файл JSON не подходит: ([\s\S]*)$/, function (m, detail) { return 'Unsuitable JSON file: ' + englishDetail(detail); }],
           [/^Не удалось записать контрольную точку на диск: ([\s\S]*)$/, function (m, why) { return 'Could not write the checkpoint to disk: ' + why; }],
           [/^Не удалось создать копию «До восстановления», восстановление отменено: ([\s\S]*)$/,
-            function (m, why) { return 'Could not make the "Before restore" copy, so nothing was restored: ' + why; }]
+            function (m, why) { return 'Could not make the “Before restore” copy, so nothing was restored: ' + why; }]
         ]
       });
     } catch (error) { reportQuietly(error); }
