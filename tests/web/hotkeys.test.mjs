@@ -215,12 +215,8 @@ describe('Escape', () => {
   afterEach(() => page.close());
 
   test('closes the topmost layer: palette, help, layout editor, dialog — one per press', async () => {
+    page.window.openArrowLayoutEditorV122();
     press(page, ctrl('n', 'KeyN'));
-    const editor = page.document.createElement('div');
-    editor.id = 'arrowEditorV122';
-    editor.innerHTML = '<button type="button" data-editor-action="cancel">←</button>';
-    editor.querySelector('button').addEventListener('click', () => editor.remove());
-    page.document.body.appendChild(editor);
     page.window.quorvelHotkeys.openHelp();
     assert.equal(page.window.quorvelHotkeys.openPalette(), true);
     assert.equal(help(page), null, 'opening the palette closed the help');
@@ -229,15 +225,16 @@ describe('Escape', () => {
     press(page, { key: 'Escape', code: 'Escape' });
     assert.equal(palette(page), null);
 
+    page.window.openArrowLayoutEditorV122();
     press(page, ctrl('n', 'KeyN'));
-    page.document.body.appendChild(editor);
     page.window.quorvelHotkeys.openHelp();
-    const steps = [() => help(page), () => page.$('#arrowEditorV122'), () => modalOpen(page)];
+    const steps = [() => help(page), () => modalOpen(page), () => page.$('#arrowEditorV122')];
     for (const open of steps) {
       assert.ok(open());
       const event = press(page, { key: 'Escape', code: 'Escape' });
       assert.ok(event.defaultPrevented);
       assert.ok(!open());
+      assert.ok(steps.slice(steps.indexOf(open) + 1).every((below) => below()), 'the layers underneath stay');
     }
     const last = press(page, { key: 'Escape', code: 'Escape' });
     assert.equal(last.defaultPrevented, false, 'with nothing open Escape reaches the page');
@@ -546,4 +543,80 @@ test('palette and help register the English of every text they show', () => {
   const missing = [...texts].filter((t) => !symbols.test(t) && !(t in entries));
   assert.deepEqual(missing, []);
   window.close();
+});
+
+describe('layers with typed work', () => {
+  let page;
+  beforeEach(async () => { page = await start(); });
+  afterEach(() => page.close());
+  const ask = (page) => page.$('dialog.qv-layer-ask');
+  const type = (page, selector, text) => {
+    const field = page.$(selector);
+    field.value = text;
+    field.dispatchEvent(new page.window.Event('input', { bubbles: true }));
+  };
+
+  test('Ctrl+K over a quick task with text asks; going back keeps the text, closing opens the palette', async () => {
+    press(page, ctrl('n', 'KeyN'));
+    type(page, '#quickTaskTitleV157', 'Полить цветы');
+    press(page, ctrl('л', 'KeyK'));
+    assert.ok(ask(page), 'the user is asked');
+    assert.equal(palette(page), null);
+    page.click('dialog.qv-layer-ask [data-layer-keep]');
+    assert.equal(ask(page), null);
+    assert.ok(modalOpen(page));
+    assert.equal(page.$('#quickTaskTitleV157').value, 'Полить цветы');
+
+    press(page, ctrl('k', 'KeyK'));
+    press(page, { key: 'Escape', code: 'Escape' });
+    assert.equal(ask(page), null, 'Escape answers the question with "go back"');
+    assert.equal(page.$('#quickTaskTitleV157').value, 'Полить цветы');
+
+    press(page, ctrl('k', 'KeyK'));
+    page.click('dialog.qv-layer-ask [data-layer-discard]');
+    assert.equal(modalOpen(page), false);
+    assert.ok(palette(page), 'the palette opens once the dialog is closed');
+  });
+
+  test('Ctrl+K over an empty quick task opens the palette without a question', async () => {
+    press(page, ctrl('n', 'KeyN'));
+    press(page, ctrl('k', 'KeyK'));
+    assert.equal(ask(page), null);
+    assert.equal(modalOpen(page), false);
+    assert.ok(palette(page));
+  });
+
+  test('the layout editor with a moved card asks before the palette replaces it', async () => {
+    page.window.openArrowLayoutEditorV122();
+    page.click('#arrowEditorV122 [data-editor-action="down"]');
+    press(page, ctrl('k', 'KeyK'));
+    assert.ok(ask(page));
+    page.click('dialog.qv-layer-ask [data-layer-keep]');
+    assert.ok(page.$('#arrowEditorV122'), 'the editor and its change stay');
+    assert.equal(page.$('#arrowEditorV122 .arrow-editor-status-v122').textContent, 'Изменения ещё не сохранены');
+    assert.notEqual(page.$$('#arrowEditorV122 [data-unit]')[0].getAttribute('data-unit'), 'progress');
+  });
+
+  test('Escape in the preset menu closes the menu, not the editor', async () => {
+    page.window.openArrowLayoutEditorV122();
+    page.click('#arrowEditorV122 [data-editor-action="presets"]');
+    assert.equal(page.$('#arrowPresetMenuV122').hidden, false);
+    press(page, { key: 'Escape', code: 'Escape' });
+    assert.equal(page.$('#arrowPresetMenuV122').hidden, true);
+    assert.ok(page.$('#arrowEditorV122'));
+    press(page, { key: 'Escape', code: 'Escape' });
+    assert.equal(page.$('#arrowEditorV122'), null);
+  });
+
+  test('Ctrl+N over a shell dialog with typed text asks before replacing it', async () => {
+    page.window.openArrowLayoutEditorV122();
+    press(page, ctrl('n', 'KeyN'));
+    type(page, '#quickTaskTitleV157', 'Читать 20 минут 📚');
+    page.$('#modalSubmit').focus();
+    press(page, ctrl('т', 'KeyN'));
+    assert.ok(ask(page));
+    page.click('dialog.qv-layer-ask [data-layer-keep]');
+    assert.equal(page.$('#quickTaskTitleV157').value, 'Читать 20 минут 📚');
+    assert.ok(page.$('#arrowEditorV122'), 'the editor underneath was never touched');
+  });
 });

@@ -205,15 +205,20 @@
     return dialog;
   }
   function isOpen(dialog) { return !!dialog && (dialog.open === true || dialog.hasAttribute('open')); }
+  // A layer of the shell's layer owner; closing never loses the draft, so it never asks.
+  var layer = { id: 'feedback', element: null, close: function () { close(); return true; } };
   function showDialog(dialog) {
     if (isOpen(dialog)) return;
     try {
-      if (typeof dialog.showModal === 'function') { dialog.showModal(); return; }
-    } catch (error) { /* fall back to the attribute */ }
-    dialog.setAttribute('open', '');
+      if (typeof dialog.showModal === 'function') dialog.showModal();
+      else dialog.setAttribute('open', '');
+    } catch (error) { dialog.setAttribute('open', ''); }
+    layer.element = dialog;
+    if (window.quorvelLayers) window.quorvelLayers.push(layer);
   }
   function close() {
     var dialog = document.getElementById('feedbackDialogV1432');
+    if (window.quorvelLayers) window.quorvelLayers.remove(layer);
     if (!isOpen(dialog)) return;
     if (typeof dialog.close === 'function') dialog.close();
     dialog.removeAttribute('open');

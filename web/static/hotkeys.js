@@ -11,9 +11,13 @@
    (where that key types "т") as on the English one. Bindings are kept in browser storage under
    `quorvelHotkeysV127` (defaults overlaid with the stored object) and saved in full on each change.
    Palette and help are `dialog` elements shown modally, so they stay above the shell's own dialog.
+   Both are layers of the shell's layer owner (`quorvelLayers`), which also owns Escape: it asks
+   the top layer to close through its own path. Opening the palette clears every layer the same
+   way, so a dialog with typed work asks before it goes; a new task replaces the shell dialog only
+   after its owner agreed.
 
-   Uses the core's `view`, `render`, `closeModal`, `openQuickTaskV155` and `qvSettingsTabV497`;
-   wraps no core function. Installed once. */
+   Uses the core's `view`, `render`, `quorvelLayers`, `openQuickTaskV155` and
+   `qvSettingsTabV497`; wraps no core function. Installed once. */
 (function () {
   'use strict';
   if (window.__quorvelHotkeysV127) return;
@@ -216,15 +220,18 @@
   var palette = null;   // { dialog, input, list, empty, matches, selected, returnFocus }
   var help = null;      // { dialog, recording, returnFocus }
 
-  function showLayer(dialog) {
+  function layers() { return window.quorvelLayers || null; }
+  function showLayer(dialog, layer) {
     document.body.appendChild(dialog);
     try {
-      if (typeof dialog.showModal === 'function') { dialog.showModal(); return; }
-    } catch (error) { /* not attached or already open: fall back to the attribute */ }
-    dialog.setAttribute('open', '');
+      if (typeof dialog.showModal === 'function') dialog.showModal();
+      else dialog.setAttribute('open', '');
+    } catch (error) { dialog.setAttribute('open', ''); } // not attached or already open
+    if (layers()) layers().push(layer);
   }
-  function removeLayer(dialog) {
+  function removeLayer(dialog, layer) {
     if (!dialog) return;
+    if (layers() && layer) layers().remove(layer);
     try { if (dialog.open && typeof dialog.close === 'function') dialog.close(); } catch (error) { /* already closed */ }
     if (dialog.parentNode) dialog.parentNode.removeChild(dialog);
   }
@@ -233,11 +240,13 @@
       try { el.focus(); } catch (error) { /* the element cannot take the focus any more */ }
     }
   }
-  // A press of the mouse on the dimmed area (the dialog box itself, outside its panel) closes it.
-  function closeOnBackdrop(dialog, close) {
-    dialog.addEventListener('mousedown', function (event) { if (event.target === dialog) close(); });
-    // The browser's own close request (Escape reaches here only if the key handler let it pass).
-    dialog.addEventListener('cancel', function (event) { event.preventDefault(); close(); });
+  // A press of the mouse on the dimmed area (the dialog box itself, outside its panel) closes it
+  // through its own path, as Escape does.
+  function closeOnBackdrop(dialog, layer) {
+    dialog.addEventListener('mousedown', function (event) {
+      if (event.target !== dialog) return;
+      if (layers()) layers().request(layer, 'backdrop'); else layer.close('backdrop');
+    });
   }
   function layerDialog(className, labelId) {
     var dialog = document.createElement('dialog');
@@ -262,9 +271,18 @@
     });
   }
 
+  // Opening the palette clears every layer first; a layer with typed work asks, and if the user
+  // goes back to it the palette does not open.
   function openPalette() {
     var returnFocus = palette ? palette.returnFocus : document.activeElement;
-    closeAllLayers();
+    if (!documentLoaded()) return false;
+    var opened = false;
+    clearLayers(function (cleared) {
+      if (cleared) opened = showPalette(returnFocus);
+    });
+    return opened;
+  }
+  function showPalette(returnFocus) {
     if (!documentLoaded()) return false;
     var dialog = layerDialog('qv-palette', 'qvPaletteTitle');
     dialog.innerHTML =
@@ -290,9 +308,10 @@
       empty: dialog.querySelector('.qv-palette-empty'),
       matches: [],
       selected: 0,
-      returnFocus: returnFocus
+      returnFocus: returnFocus,
+      layer: { id: 'palette', element: dialog, close: function () { closePalette(); return true; } }
     };
-    closeOnBackdrop(dialog, closePalette);
+    closeOnBackdrop(dialog, palette.layer);
     palette.input.addEventListener('input', function () { filterPalette(); });
     palette.input.addEventListener('keydown', onPaletteKey);
     palette.list.addEventListener('click', function (event) {
@@ -300,7 +319,7 @@
       if (row) runCommand(row.getAttribute('data-command'));
     });
     filterPalette();
-    showLayer(dialog);
+    showLayer(dialog, palette.layer);
     palette.input.focus();
     return true;
   }
@@ -348,7 +367,7 @@
     if (!palette) return false;
     var p = palette;
     palette = null;
-    removeLayer(p.dialog);
+    removeLayer(p.dialog, p.layer);
     restoreFocus(p.returnFocus);
     return true;
   }
@@ -390,10 +409,16 @@
         '</div>' +
       '</div>';
     help = { dialog: dialog, recording: null, returnFocus: returnFocus };
+    // Escape while a binding is being recorded ends the recording and keeps the old binding.
+    help.layer = { id: 'help', element: dialog, close: function (reason) {
+      if (help && help.recording && reason === 'escape') { help.recording = null; drawHelpRows(); return false; }
+      closeHelp();
+      return true;
+    } };
     drawHelpRows();
-    closeOnBackdrop(dialog, closeHelp);
+    closeOnBackdrop(dialog, help.layer);
     dialog.addEventListener('click', onHelpClick);
-    showLayer(dialog);
+    showLayer(dialog, help.layer);
     var first = dialog.querySelector('.qv-help-combo');
     if (first) first.focus();
     return true;
@@ -427,7 +452,7 @@
     if (!help) return false;
     var h = help;
     help = null;
-    removeLayer(h.dialog);
+    removeLayer(h.dialog, h.layer);
     restoreFocus(h.returnFocus);
     return true;
   }
@@ -441,33 +466,19 @@
     drawHelpRows();
   }
 
-  function closeLayoutEditor() {
-    var editor = document.getElementById('arrowEditorV122');
-    if (!editor) return false;
-    var cancel = editor.querySelector('[data-editor-action="cancel"]');
-    if (cancel) cancel.click();
-    // An editor that did not go away by its own control must not trap the key.
-    if (editor.isConnected) {
-      editor.remove();
-      document.body.classList.remove('arrow-editor-open-v122');
-    }
-    return true;
+  // Every open layer, each through its own close path; done(false) when one stays.
+  function clearLayers(done) {
+    if (layers()) { layers().clear(done); return; }
+    closePalette();
+    closeHelp();
+    done(true);
   }
-  function closeShellDialog() {
-    var modal = document.getElementById('modal');
-    if (!modal || !(modal.open || modal.hasAttribute('open'))) return false;
-    if (typeof closeModal === 'function') closeModal();
-    else { if (typeof modal.close === 'function') modal.close(); modal.removeAttribute('open'); }
-    return true;
-  }
-  // The topmost open layer, in the order palette, help, layout editor, shell dialog.
-  function closeTopLayer() {
-    return closePalette() || closeHelp() || closeLayoutEditor() || closeShellDialog();
-  }
-  function closeAllLayers() {
-    var any = false;
-    for (var i = 0; i < 4 && closeTopLayer(); i++) any = true;
-    return any;
+  // The quick task dialog takes the shell dialog's place only once what it shows may go.
+  function inShellDialog(open) {
+    var owner = layers();
+    var current = owner ? owner.find('modal') : null;
+    if (!current) { open(); return; }
+    owner.replace(current, function (gone) { if (gone) open(); });
   }
 
   /* ---- actions ---- */
@@ -504,7 +515,7 @@
       render();
     } else if (id === 'newTask') {
       closePalette(); closeHelp();
-      if (typeof window.openQuickTaskV155 === 'function') window.openQuickTaskV155();
+      if (typeof window.openQuickTaskV155 === 'function') inShellDialog(function () { window.openQuickTaskV155(); });
       else { openSettingsTasks(); focusLater('pageNewTaskTitle'); }
     } else if (id === 'newExtra') {
       closePalette(); closeHelp();
@@ -529,10 +540,9 @@
   function onKeyDown(event) {
     if (event.isComposing || event.keyCode === 229) return;
     if (help && help.recording) { swallow(event); record(event); return; }
+    // Escape belongs to the layer owner, which closes only the top layer.
     if (event.key === 'Escape') {
-      // An open colour palette inside a dialog closes by itself first; the dialog keeps its input.
-      if (event.target && event.target.closest && event.target.closest('.color-picker-field.open')) return;
-      if (closeTopLayer()) swallow(event);
+      if (!layers() && (closePalette() || closeHelp())) swallow(event);
       return;
     }
     var combo = combinationOf(event);
@@ -575,7 +585,7 @@
   window.quorvelHotkeys = {
     openPalette: openPalette,
     openHelp: openHelp,
-    close: closeAllLayers,
+    close: function () { var all = false; clearLayers(function (cleared) { all = cleared; }); return all; },
     bindings: function () { var copy = {}; Object.keys(bindings).forEach(function (k) { copy[k] = bindings[k]; }); return copy; },
     combinationOf: combinationOf,
     run: runAction
