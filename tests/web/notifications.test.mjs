@@ -100,47 +100,26 @@ describe('the host and the texts', () => {
     assert.equal(config(page).sentCount, 1);
   });
 
-  test('a refusal (400) still shows the box, counts, and is never asked again', async () => {
-    page = await openAt(at(14, 0), ON, { systemStatus: 400 });
-    assert.ok(box(page));
-    assert.equal(config(page).sentCount, 1);
-    await jump(page, 30000);
-    await jump(page, 5 * 60000);
-    assert.equal(page.api.notices().length, 1);
-  });
-
-  for (const failure of [500, 'network']) {
-    test(`a failure (${failure}) shows the box and asks again while it is open`, async () => {
+  // Only a notification the system showed is a delivery: a failure or refusal shows no box,
+  // counts nothing, and the next check asks again until the host shows it.
+  for (const failure of [500, 400, 'network']) {
+    test(`a failure (${failure}) shows and records nothing, and the next check asks again`, async () => {
       page = await openAt(at(14, 0), ON, { systemStatus: failure });
-      assert.ok(box(page));
-      assert.equal(config(page).sentCount, 1);
+      assert.equal(box(page), null);
+      assert.equal(config(page).sentCount, 0);
+      assert.deepEqual(config(page).sentWindows, []);
       await jump(page, 30000);
       assert.equal(page.api.notices().length, 2, 'asked again at the next check');
+      assert.equal(config(page).sentCount, 0);
       page.api.systemStatus = 200;
       await jump(page, 30000);
       await jump(page, 60000);
       assert.equal(page.api.notices().length, 3, 'no more once the host showed it');
       assert.equal(config(page).sentCount, 1);
+      assert.deepEqual(config(page).sentWindows, ['day']);
+      assert.ok(box(page));
     });
   }
-
-  test('a retry the host refuses (400) is the last one', async () => {
-    page = await openAt(at(14, 0), ON, { systemStatus: 500 });
-    page.api.systemStatus = 400;
-    await jump(page, 30000);
-    await jump(page, 30000);
-    assert.equal(page.api.notices().length, 2);
-    assert.ok(box(page));
-  });
-
-  test('closing the box ends the retries of a failed notification', async () => {
-    page = await openAt(at(14, 0), ON, { systemStatus: 500 });
-    await press(page, 'close');
-    assert.equal(box(page), null);
-    await jump(page, 60000);
-    await jump(page, 60000);
-    assert.equal(page.api.notices().length, 1);
-  });
 });
 
 describe('the box\'s quick actions', () => {

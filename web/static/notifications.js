@@ -8,10 +8,10 @@
    `settings.notificationsV137` of the document. Every 30 s a check looks for the first attention
    window (morning, day, evening) whose time has come and that was not delivered today, outside
    quiet hours, below the daily maximum and after any snooze; the main open task is the first entry
-   of `todayPriority()`. A delivery asks the host for a system notification and shows an in-page
-   box with quick actions. The box is shown whatever the host answers: if the host fails, the
-   notification is asked for again at each check while the box stays open, but never again after a
-   refusal (400), which no retry can change.
+   of `todayPriority()`. A delivery asks the host for a system notification; the host answers once
+   the system has shown it or failed to. Only a shown notification counts: then the in-page box
+   with quick actions appears and the window is recorded. A failure or a refusal shows and records
+   nothing, and the next check asks again.
 
    Times of day are compared as local hours and minutes, so a day with a clock change keeps its
    windows. The bookkeeping is registered with the history as view-only: a delivery or a snooze
@@ -51,6 +51,8 @@
   var LOAD_POLL_MS = 150;
   var SNOOZE_MS = 10 * 60 * 1000;
   var SAVE_REASON = 'notifications-v137';
+  // The host waits up to 4 s for the system's verdict; the page waits a little longer.
+  var HOST_WAIT_MS = 8000;
 
   var TEXTS = {
     ru: {
@@ -271,7 +273,7 @@
     var init = { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'notify', title: title, message: message }) };
     try {
       var response = typeof fetchWithTimeoutV499 === 'function'
-        ? await fetchWithTimeoutV499(base + '/api/system', init, 2500)
+        ? await fetchWithTimeoutV499(base + '/api/system', init, HOST_WAIT_MS)
         : await fetch(base + '/api/system', init);
       if (response.ok) return 'sent';
       return response.status === 400 ? 'refused' : 'failed';
@@ -297,21 +299,21 @@
     if (!config.enabled || !config.taskEnabled) return 'off';
     if (inQuietHours(config, minutes)) return 'quiet';
     if (now.getTime() < config.snoozeUntil) return 'snoozed';
-    var retried = await retryNotice(day);
     var owed = config.snoozedWindow;
     var atMaximum = config.sentCount >= config.maxPerDay;
-    if (atMaximum && !owed) return retried ? 'retried' : 'maximum';
+    if (atMaximum && !owed) return 'maximum';
     var windowId = dueWindow(config, minutes, atMaximum ? owed : '');
-    if (!windowId) return retried ? 'retried' : 'no-window';
+    if (!windowId) return 'no-window';
     var task = mainTask();
-    if (!task) return retried ? 'retried' : 'no-task';
-    await deliver(task, windowId, day, config.showTaskText);
-    return 'delivered';
+    if (!task) return 'no-task';
+    return deliver(task, windowId, day, config.showTaskText);
   }
 
+  // 'delivered' once the system showed it; 'failed' records nothing, so the next check tries again.
   async function deliver(task, windowId, day, showTitle) {
     var texts = reminderTexts(task.title, showTitle);
     var outcome = await askHost(texts.title, texts.message);
+    if (outcome !== 'sent') return 'failed';
     var config = rollover(getConfig(), day);
     if (config.snoozedWindow === windowId) config.snoozedWindow = '';
     else config.sentCount += 1;
@@ -320,26 +322,15 @@
     if (config.sentWindows.indexOf(windowId) < 0) config.sentWindows.push(windowId);
     config.snoozeUntil = 0;
     writeConfig(config);
-    showReminderBox({ day: day, taskId: String(task.id), title: task.title, windowId: windowId,
-      pending: outcome === 'failed' ? texts : null });
+    showReminderBox({ day: day, taskId: String(task.id), title: task.title, windowId: windowId });
     refreshStatus();
     save();
-  }
-
-  // The host failed the box's system notification: ask again while the box is open and the day
-  // is still the box's day.
-  async function retryNotice(day) {
-    var box = openBox;
-    if (!box || !box.pending) return false;
-    if (box.day !== day) { box.pending = null; return false; }
-    var outcome = await askHost(box.pending.title, box.pending.message);
-    if (outcome !== 'failed' && openBox === box) box.pending = null;
-    return true;
+    return 'delivered';
   }
 
   /* ------------------------------------------------------------------ the in-page box */
 
-  var openBox = null;   // { day, taskId, title, windowId, pending, element } or { preview: true, element }
+  var openBox = null;   // { day, taskId, title, windowId, element } or { preview: true, element }
 
   function boxHtml(kind, title) {
     var preview = kind === 'preview';
