@@ -145,6 +145,8 @@ test('Ctrl+/ and F1 open the help; a binding is recorded there and the defaults 
   await page.click('[data-hotkey-record="work"]');
   assert.equal(await page.textContent('[data-hotkey-record="work"]'), 'Нажмите клавиши…');
   await press('Ctrl', 'Digit1');
+  assert.match(await page.textContent('.qv-help-message'), /Ctrl\+1 уже назначено: «Открыть «Сегодня»»/);
+  await page.click('[data-help-move]');
   assert.equal(await page.textContent('[data-hotkey-record="work"]'), 'Ctrl+1');
   assert.equal(await page.textContent('[data-hotkey-record="today"]'), 'Не назначено');
   assert.equal(await currentView(), 'today', 'recording ran nothing');

@@ -52,7 +52,9 @@ describe('key combination of a press', () => {
     ['all modifiers in their order', { key: 'Ö', code: 'KeyP', ctrlKey: true, altKey: true, shiftKey: true }, 'Ctrl+Alt+Shift+P'],
     ['digit with Shift gives the digit', ctrl('!', 'Digit1', { shiftKey: true }), 'Ctrl+Shift+1'],
     ['slash key on the Russian layout types a full stop', ctrl('.', 'Slash'), 'Ctrl+/'],
-    ['bare Cyrillic letter keeps its own value', { key: 'т', code: 'KeyN' }, 'Т'],
+    ['bare Cyrillic letter reads the physical key', { key: 'т', code: 'KeyN' }, 'N'],
+    ['bare Cyrillic with Shift reads the physical key', { key: 'Ф', code: 'KeyA', shiftKey: true }, 'Shift+A'],
+    ['bare digit on the Russian layout', { key: '1', code: 'Digit1' }, '1'],
     ['bare Latin letter is upper-cased', { key: 'g', code: 'KeyG' }, 'G'],
     ['space bar', { key: ' ', code: 'Space' }, 'Space'],
     ['Ctrl and Enter', ctrl('Enter', 'Enter'), 'Ctrl+Enter'],
@@ -294,6 +296,10 @@ describe('help and recording', () => {
     const assigned = press(page, ctrl('1', 'Digit1'));
     assert.ok(assigned.defaultPrevented);
     assert.equal(page.window.view, 'today', 'recording does not run the old owner');
+    // The help names the action that would lose its key and asks first.
+    assert.equal(page.$('.qv-help-message p').textContent, 'Ctrl+1 уже назначено: «Открыть «Сегодня»». Переназначить сюда? У «Открыть «Сегодня»» сочетания не будет.');
+    assert.equal(comboButton(page, 'today').textContent, 'Ctrl+1', 'nothing moved yet');
+    page.click('[data-help-move]');
     assert.equal(comboButton(page, 'work').textContent, 'Ctrl+1');
     assert.equal(comboButton(page, 'today').textContent, 'Не назначено');
     assert.deepEqual(stored(page), { ...DEFAULTS, work: 'Ctrl+1', today: '' });
@@ -302,6 +308,59 @@ describe('help and recording', () => {
     page.window.view = 'month';
     press(page, ctrl('1', 'Digit1'));
     assert.equal(page.window.view, 'work');
+  });
+
+  test('keeping the old owner of a taken combination changes nothing', async () => {
+    page.window.quorvelHotkeys.openHelp();
+    page.click(comboButton(page, 'palette'));
+    press(page, ctrl('т', 'KeyN'));
+    assert.match(page.$('.qv-help-message p').textContent, /«Новая задача»/);
+    page.click('[data-help-keep]');
+    assert.equal(page.$('.qv-help-message').textContent, '');
+    assert.equal(comboButton(page, 'palette').textContent, 'Ctrl+K');
+    assert.equal(comboButton(page, 'newTask').textContent, 'Ctrl+N');
+    assert.equal(page.window.localStorage.getItem(STORAGE_KEY), null, 'nothing saved');
+  });
+
+  // Keys that edit or move stay the page's unless Ctrl or Alt comes with them; recording goes on.
+  const refused = [
+    ['Backspace', { key: 'Backspace', code: 'Backspace' }], ['Delete', { key: 'Delete', code: 'Delete' }],
+    ['Tab', { key: 'Tab', code: 'Tab' }], ['Shift+Tab', { key: 'Tab', code: 'Tab', shiftKey: true }],
+    ['Enter', { key: 'Enter', code: 'Enter' }], ['Space', { key: ' ', code: 'Space' }],
+    ['ArrowDown', { key: 'ArrowDown', code: 'ArrowDown' }], ['Shift+ArrowLeft', { key: 'ArrowLeft', code: 'ArrowLeft', shiftKey: true }],
+    ['Home', { key: 'Home', code: 'Home' }], ['End', { key: 'End', code: 'End' }],
+    ['PageUp', { key: 'PageUp', code: 'PageUp' }], ['PageDown', { key: 'PageDown', code: 'PageDown' }]
+  ];
+  test('editing and navigation keys alone are refused with a message; with Ctrl or Alt they are taken', async () => {
+    page.window.quorvelHotkeys.openHelp();
+    page.click(comboButton(page, 'palette'));
+    for (const [name, init] of refused) {
+      press(page, init);
+      assert.equal(page.$('.qv-help-message p').textContent, 'Эта клавиша нужна для ввода и перемещения. Добавьте Ctrl или Alt.', name);
+      assert.ok(comboButton(page, 'palette').classList.contains('recording'), name + ': still recording');
+    }
+    assert.equal(page.window.quorvelHotkeys.bindings().palette, 'Ctrl+K');
+    press(page, { key: 'Backspace', code: 'Backspace', altKey: true });
+    assert.equal(comboButton(page, 'palette').textContent, 'Alt+Backspace');
+    assert.equal(page.$('.qv-help-message').textContent, '');
+  });
+
+  test('a bare letter binding fires on the Russian layout too, and never inside a text field', async () => {
+    page.window.quorvelHotkeys.openHelp();
+    page.click(comboButton(page, 'goals'));
+    press(page, { key: 'a', code: 'KeyA' });
+    assert.equal(comboButton(page, 'goals').textContent, 'A');
+    page.click('[data-help-close]');
+    press(page, { key: 'ф', code: 'KeyA' }, page.document.body);
+    assert.equal(page.window.view, 'goals');
+    page.window.view = 'today';
+    page.window.render();
+    press(page, ctrl('n', 'KeyN'));
+    const field = page.$('#quickTaskTitleV157');
+    field.focus();
+    const typed = press(page, { key: 'ф', code: 'KeyA' });
+    assert.equal(typed.defaultPrevented, false, 'the letter reaches the field');
+    assert.equal(page.window.view, 'today');
   });
 
   test('Escape while recording keeps the old binding and the help open', async () => {

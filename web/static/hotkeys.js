@@ -6,9 +6,11 @@
    calls `openPalette` and `openHelp` directly, so its buttons never depend on what a key holds.
 
    How it works: one key-down listener in the capture phase of the window sees every key before
-   the page's own handlers. While Ctrl, the system key or Alt is held, letters, digits and the slash
-   are read from the physical key (`code`), so Ctrl+N is the same press on the Russian layout
-   (where that key types "т") as on the English one. Bindings are kept in browser storage under
+   the page's own handlers. Letters, digits and the slash are read from the physical key (`code`),
+   with or without a modifier, so Ctrl+N (and a bare "A") is the same press on the Russian layout
+   (where those keys type "т" and "ф") as on the English one. Keys that edit or move (Backspace,
+   Tab, Enter, arrows…) are refused as bindings without Ctrl or Alt, and a combination another
+   action holds is moved only after the help has named that action and the user agreed. Bindings are kept in browser storage under
    `quorvelHotkeysV127` (defaults overlaid with the stored object) and saved in full on each change.
    Palette and help are `dialog` elements shown modally, so they stay above the shell's own dialog.
    Both are layers of the shell's layer owner (`quorvelLayers`), which also owns Escape: it asks
@@ -53,12 +55,19 @@
   var FIELD_ACTIONS = ['save', 'help', 'palette'];
   var MODIFIER_KEYS = ['Control', 'Shift', 'Alt', 'Meta', 'AltGraph', 'OS', 'Hyper', 'Super', 'CapsLock', 'Fn', 'FnLock', 'NumLock', 'ScrollLock', 'Symbol', 'SymbolLock'];
   var NO_KEY = ['Dead', 'Unidentified', 'Process', ''];
+  // Keys that type, delete or move the focus or the caret: without Ctrl or Alt they stay the page's.
+  var EDITING_KEYS = ['Backspace', 'Delete', 'Tab', 'Enter', 'Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+    'Home', 'End', 'PageUp', 'PageDown', 'Escape', 'Insert'];
 
   var TEXT = {
     unassigned: 'Не назначено',
     recording: 'Нажмите клавиши…',
-    saveFailed: 'Не удалось сохранить сочетания клавиш'
+    saveFailed: 'Не удалось сохранить сочетания клавиш',
+    editingKey: 'Эта клавиша нужна для ввода и перемещения. Добавьте Ctrl или Alt.',
+    move: 'Переназначить',
+    keep: 'Оставить как было'
   };
+  function takenText(combo, label) { return combo + ' уже назначено: «' + label + '». Переназначить сюда? У «' + label + '» сочетания не будет.'; }
 
   // The English of every fixed text the palette and the help show. The layers draw it themselves
   // in English mode (and again on a change of language), and the palette matches it.
@@ -98,10 +107,17 @@
     'Нажмите клавиши…': 'Press keys…',
     'Вернуть стандартные': 'Restore defaults',
     'Готово': 'Done',
-    'Не удалось сохранить сочетания клавиш': 'Could not save the shortcuts'
+    'Не удалось сохранить сочетания клавиш': 'Could not save the shortcuts',
+    'Эта клавиша нужна для ввода и перемещения. Добавьте Ctrl или Alt.': 'This key is needed for typing and moving around. Add Ctrl or Alt.',
+    'Переназначить': 'Reassign',
+    'Оставить как было': 'Keep as it was'
   };
+  var ENGLISH_PATTERNS = [[/^(.+) уже назначено: «(.+)»\. Переназначить сюда\? У «(.+)» сочетания не будет\.$/, function (match, combo, label) {
+    var name = ENGLISH[label] || label;
+    return combo + ' is taken by “' + name + '”. Reassign it here? “' + name + '” will have no shortcut.';
+  }]];
   if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
-    try { window.quorvelI18n.extend({ entries: ENGLISH }); } catch (error) { /* the page stays in Russian */ }
+    try { window.quorvelI18n.extend({ entries: ENGLISH, patterns: ENGLISH_PATTERNS }); } catch (error) { /* the page stays in Russian */ }
   }
 
   /* ---- helpers ---- */
@@ -161,6 +177,7 @@
   }
   var bindings = loadBindings();
 
+  function labelOf(actionId) { for (var i = 0; i < ACTIONS.length; i++) if (ACTIONS[i].id === actionId) return ACTIONS[i].label; return actionId; }
   function actionFor(combo) {
     if (!combo) return null;
     for (var i = 0; i < ACTIONS.length; i++) if (bindings[ACTIONS[i].id] === combo) return ACTIONS[i].id;
@@ -187,11 +204,9 @@
     var ctrl = !!(event.ctrlKey || event.metaKey);
     var alt = !!event.altKey;
     var code = typeof event.code === 'string' ? event.code : '';
-    if (ctrl || alt) {
-      if (/^Key[A-Z]$/.test(code)) key = code.charAt(3);
-      else if (/^Digit[0-9]$/.test(code)) key = code.charAt(5);
-      else if (code === 'Slash') key = '/';
-    }
+    if (/^Key[A-Z]$/.test(code)) key = code.charAt(3);
+    else if (/^Digit[0-9]$/.test(code)) key = code.charAt(5);
+    else if (code === 'Slash') key = '/';
     if (key === ' ' || code === 'Space') key = 'Space';
     else if (key.length === 1) key = key.toUpperCase();
     var parts = [];
@@ -403,15 +418,23 @@
           '<button type="button" class="icon-btn qv-help-close" data-help-close aria-label="' + esc(shown('Закрыть')) + '">×</button>' +
         '</div>' +
         '<ul class="qv-help-list"></ul>' +
+        '<div class="qv-help-message" role="status" aria-live="polite"></div>' +
         '<div class="qv-help-foot">' +
           '<button type="button" class="ghost" data-help-reset>' + esc(shown('Вернуть стандартные')) + '</button>' +
           '<button type="button" class="primary" data-help-done>' + esc(shown('Готово')) + '</button>' +
         '</div>' +
       '</div>';
-    help = { dialog: dialog, recording: null, returnFocus: returnFocus };
+    help = { dialog: dialog, recording: null, pending: null, message: '', returnFocus: returnFocus };
     // Escape while a binding is being recorded ends the recording and keeps the old binding.
     help.layer = { id: 'help', element: dialog, close: function (reason) {
-      if (help && help.recording && reason === 'escape') { help.recording = null; drawHelpRows(); return false; }
+      if (help && reason === 'escape' && (help.recording || help.pending)) {
+        help.recording = null;
+        help.pending = null;
+        help.message = '';
+        drawHelpRows();
+        drawHelpMessage();
+        return false;
+      }
       closeHelp();
       return true;
     } };
@@ -422,6 +445,20 @@
     var first = dialog.querySelector('.qv-help-combo');
     if (first) first.focus();
     return true;
+  }
+  // The line under the list: a refusal, or the question before a combination changes hands.
+  function drawHelpMessage() {
+    if (!help) return;
+    var box = help.dialog.querySelector('.qv-help-message');
+    if (!box) return;
+    var ask = help.pending;
+    box.innerHTML = ask
+      ? '<p>' + esc(shown(takenText(ask.combo, labelOf(ask.other)))) + '</p>' +
+        '<div class="qv-help-ask"><button type="button" class="ghost" data-help-keep>' + esc(shown(TEXT.keep)) + '</button>' +
+        '<button type="button" class="primary" data-help-move>' + esc(shown(TEXT.move)) + '</button></div>'
+      : help.message ? '<p>' + esc(shown(help.message)) + '</p>' : '';
+    box.classList.toggle('asking', !!ask);
+    if (ask) { var move = box.querySelector('[data-help-move]'); if (move) move.focus(); }
   }
   function drawHelpRows() {
     if (!help) return;
@@ -436,9 +473,26 @@
   function onHelpClick(event) {
     var target = event.target && event.target.closest ? event.target.closest('button') : null;
     if (!target || !help) return;
-    if (target.hasAttribute('data-hotkey-record')) {
-      help.recording = target.getAttribute('data-hotkey-record');
+    if (target.hasAttribute('data-help-move') && help.pending) {
+      var ask = help.pending;
+      help.pending = null;
+      assign(ask.action, ask.combo);
       drawHelpRows();
+      drawHelpMessage();
+      var moved = help.dialog.querySelector('[data-hotkey-record="' + ask.action + '"]');
+      if (moved) moved.focus();
+    } else if (target.hasAttribute('data-help-keep') && help.pending) {
+      var kept = help.pending.action;
+      help.pending = null;
+      drawHelpMessage();
+      var back = help.dialog.querySelector('[data-hotkey-record="' + kept + '"]');
+      if (back) back.focus();
+    } else if (target.hasAttribute('data-hotkey-record')) {
+      help.recording = target.getAttribute('data-hotkey-record');
+      help.pending = null;
+      help.message = '';
+      drawHelpRows();
+      drawHelpMessage();
     } else if (target.hasAttribute('data-help-reset')) {
       resetBindings();
       var returnFocus = help.returnFocus;
@@ -456,14 +510,29 @@
     restoreFocus(h.returnFocus);
     return true;
   }
+  // An editing or moving key alone (Shift does not count) would stop doing its own work.
+  function editingKeyAlone(event, combo) {
+    if (event.ctrlKey || event.metaKey || event.altKey) return false;
+    return EDITING_KEYS.indexOf(combo.split('+').pop()) >= 0;
+  }
   function record(event) {
     var combo = combinationOf(event);
+    help.message = '';
     if (event.key === 'Escape') help.recording = null;
-    else if (combo) {
-      assign(help.recording, combo);
+    else if (!combo) return; // a modifier alone: keep waiting
+    else if (editingKeyAlone(event, combo)) {
+      help.message = TEXT.editingKey; // still recording: another press may follow
+      drawHelpMessage();
+      return;
+    } else {
+      var action = help.recording;
+      var other = actionFor(combo);
       help.recording = null;
-    } else return; // a modifier alone: keep waiting
+      if (other && other !== action) help.pending = { action: action, combo: combo, other: other };
+      else assign(action, combo);
+    }
     drawHelpRows();
+    drawHelpMessage();
   }
 
   // Every open layer, each through its own close path; done(false) when one stays.
