@@ -452,16 +452,19 @@ describe('command palette', () => {
     assert.equal(page.$('.qv-palette-input').placeholder, 'Введите команду…');
     assert.equal(page.$('.qv-palette-input').getAttribute('aria-label'), 'Поиск команды');
     assert.deepEqual(paletteTitles(page), ['Открыть «Сегодня»', 'Открыть месяц', 'Открыть аналитику', 'Открыть цели',
-      'Открыть финансы', 'Создать задачу', 'Создать доп. задачу', 'Горячие клавиши']);
-    assert.deepEqual(page.$$('.qv-palette-combo').map((k) => k.textContent), ['Ctrl+1', 'Ctrl+2', 'Ctrl+3', 'Ctrl+4', 'Ctrl+5', 'Ctrl+N', 'Ctrl+Shift+N', 'Ctrl+/']);
+      'Открыть финансы', 'Создать задачу', 'Создать доп. задачу', 'Горячие клавиши',
+      'Открыть настройки', 'Настройки: общие', 'Настройки: уведомления', 'Настройки: экран', 'Настроить экран',
+      'Настройки: задачи', 'Сохранения и бэкапы', 'Экспорт данных', 'Настройки: клавиши', 'Оформление и тема',
+      'Настройки: финансы', 'Настройки: данные', 'Заблокировать', 'Сменить язык', 'Отправить отзыв', 'О приложении']);
+    assert.deepEqual(page.$$('.qv-palette-combo').map((k) => k.textContent).slice(0, 9), ['Ctrl+1', 'Ctrl+2', 'Ctrl+3', 'Ctrl+4', 'Ctrl+5', 'Ctrl+N', 'Ctrl+Shift+N', 'Ctrl+/', '']);
     assert.ok(page.$('.qv-palette-item').classList.contains('selected'));
   });
 
   const filters = [
     ['by a word of the title', 'аналит', ['Открыть аналитику']],
     ['by the hint', 'бюджет', ['Открыть финансы']],
-    ['ignoring case, guillemets and punctuation', '  «ФИНАНСЫ»!  ', ['Открыть финансы']],
-    ['in title and hint alike', 'сегодня', ['Открыть «Сегодня»', 'Создать доп. задачу']],
+    ['ignoring case, guillemets and punctuation', '  «ФИНАНСЫ»!  ', ['Открыть финансы', 'Настройки: финансы']],
+    ['in title and hint alike', 'сегодня', ['Открыть «Сегодня»', 'Создать доп. задачу', 'Настроить экран']],
     ['with collapsed spaces', 'доп.   задачу', ['Создать доп. задачу']],
     ['a query matching several keeps the table order', 'создать', ['Создать задачу', 'Создать доп. задачу']]
   ];
@@ -490,11 +493,11 @@ describe('command palette', () => {
     page.window.quorvelHotkeys.openPalette();
     assert.equal(page.$('.qv-palette-input').placeholder, 'Type a command…');
     search('finance');
-    assert.deepEqual(paletteTitles(page), ['Open finance']);
+    assert.deepEqual(paletteTitles(page), ['Open finance', 'Settings: finance']);
     search('SHORTCUTS');
     assert.deepEqual(paletteTitles(page), ['Keyboard shortcuts']);
     search('финансы');
-    assert.deepEqual(paletteTitles(page), ['Open finance']);
+    assert.deepEqual(paletteTitles(page), ['Open finance', 'Settings: finance']);
     search('income budgets');
     assert.deepEqual(paletteTitles(page), [], 'words must stand together, as in the text');
     search('expenses and budgets');
@@ -524,13 +527,64 @@ describe('command palette', () => {
     const selected = () => page.$('.qv-palette-item.selected b').textContent;
     press(page, { key: 'ArrowUp', code: 'ArrowUp' });
     assert.equal(selected(), 'Открыть «Сегодня»', 'stays at the top');
-    for (let i = 0; i < 6; i++) press(page, { key: 'ArrowDown', code: 'ArrowDown' });
-    assert.equal(selected(), 'Открыть финансы', 'stops at the end');
+    for (let i = 0; i < 7; i++) press(page, { key: 'ArrowDown', code: 'ArrowDown' });
+    assert.equal(selected(), 'Открыть настройки', 'stops at the end');
+    press(page, { key: 'ArrowUp', code: 'ArrowUp' });
     press(page, { key: 'ArrowUp', code: 'ArrowUp' });
     assert.equal(page.$('.qv-palette-input').getAttribute('aria-activedescendant'), 'qvPaletteItem-goals');
     press(page, { key: 'Enter', code: 'Enter' });
     assert.equal(palette(page), null);
     assert.equal(page.window.view, 'goals');
+  });
+
+  // Every place and action of the app, by its Russian or English name in either interface
+  // language, and by text typed on the wrong layout.
+  const finds = [
+    ['ru', 'настройки', 'Открыть настройки'], ['ru', 'справка', 'Горячие клавиши'], ['ru', 'экран', 'Настройки: экран'],
+    ['ru', 'отзыв', 'Отправить отзыв'], ['ru', 'уведомления', 'Настройки: уведомления'], ['ru', 'vtczw', 'Открыть месяц'],
+    ['ru', 'settings', 'Открыть настройки'], ['ru', 'backup', 'Сохранения и бэкапы'], ['ru', 'тема', 'Оформление и тема'],
+    ['ru', 'экспорт', 'Экспорт данных'], ['ru', 'блокировка', 'Заблокировать'], ['ru', 'язык', 'Сменить язык'],
+    ['ru', 'ьщтер', 'Открыть месяц'],
+    ['en', 'feedback', 'Send feedback'], ['en', 'отзыв', 'Send feedback'], ['en', 'ыуеештпы', 'Open settings'],
+    ['en', 'theme', 'Appearance and theme'], ['en', 'lock', 'Lock'], ['en', 'layout', 'Customize screen']
+  ];
+  for (const [language, query, first] of finds) {
+    test(`in the ${language} interface "${query}" finds "${first}"`, async () => {
+      page.window.quorvelI18n = { getLanguage: () => language };
+      page.window.quorvelHotkeys.openPalette();
+      search(query);
+      assert.equal(paletteTitles(page)[0], first, paletteTitles(page).join(', '));
+    });
+  }
+
+  test('after Tab the arrows and Enter still work; a found command runs', async () => {
+    page.window.quorvelHotkeys.openPalette();
+    search('отзыв');
+    press(page, { key: 'Tab', code: 'Tab' });
+    assert.equal(page.document.activeElement, page.$('.qv-palette-input'), 'the focus stays in the palette');
+    page.window.quorvelHotkeys.close();
+    page.window.quorvelHotkeys.openPalette();
+    search('настройки');
+    page.$('.qv-palette-list').focus();
+    press(page, { key: 'ArrowDown', code: 'ArrowDown' }, palette(page));
+    assert.equal(page.$('.qv-palette-item.selected b').textContent, 'Настройки: общие');
+    press(page, { key: 'Enter', code: 'Enter' }, palette(page));
+    assert.equal(palette(page), null);
+    assert.equal(page.window.view, 'tasks');
+    assert.equal(page.$('.settings-main-v129').getAttribute('data-settings-section'), 'general');
+  });
+
+  test('"раскладка" opens the layout editor, "отзыв" the feedback form', async () => {
+    page.window.quorvelHotkeys.openPalette();
+    search('раскладка');
+    press(page, { key: 'Enter', code: 'Enter' });
+    assert.ok(page.$('#arrowEditorV122'));
+    page.window.quorvelHotkeys.openPalette();
+    assert.equal(page.$('#arrowEditorV122'), null, 'the palette closed the unchanged editor');
+    search('отзыв');
+    press(page, { key: 'Enter', code: 'Enter' });
+    assert.ok(page.$('#feedbackDialogV1432[open]'));
+    await page.tick(200);
   });
 
   test('a click runs that row\'s command; the help command opens the help', async () => {

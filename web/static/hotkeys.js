@@ -49,8 +49,58 @@
     ['work', 'Открыть финансы', 'Доходы, расходы и бюджеты'],
     ['newTask', 'Создать задачу', 'Добавить регулярную задачу'],
     ['newExtra', 'Создать доп. задачу', 'Разовое дело на сегодня'],
-    ['help', 'Горячие клавиши', 'Посмотреть и переназначить']
-  ].map(function (row) { return { id: row[0], title: row[1], hint: row[2] }; });
+    ['help', 'Горячие клавиши', 'Посмотреть и переназначить', 'справка клавиши help shortcuts keys'],
+    // Every other place and action of the app: the settings sections, the screen editor, saves
+    // and export, feedback, the lock, the language. Extra words (both languages) help the search.
+    ['settings', 'Открыть настройки', 'Все разделы настроек', 'настройки параметры settings preferences options', openSettings('home')],
+    ['settings-general', 'Настройки: общие', 'Запуск и поведение', 'автозапуск startup general behaviour', openSettings('general')],
+    ['settings-notifications', 'Настройки: уведомления', 'Окна внимания и тихие часы', 'уведомления напоминания reminders notifications', openSettings('notifications')],
+    ['settings-screen', 'Настройки: экран', 'Карточки главного экрана', 'экран карточки screen cards', openSettings('screen')],
+    ['layout-editor', 'Настроить экран', 'Порядок и размер карточек «Сегодня»', 'раскладка конструктор layout editor', openLayoutEditor],
+    ['settings-tasks', 'Настройки: задачи', 'Список и группы задач', 'группы groups tasks', openSettings('tasks')],
+    ['settings-saves', 'Сохранения и бэкапы', 'Контрольные точки, импорт и восстановление', 'бэкап резервная копия восстановить backup restore checkpoint import', openSettings('saves')],
+    ['export', 'Экспорт данных', 'Скачать все данные в JSON', 'экспорт выгрузить скачать export download json', exportData],
+    ['settings-hotkeys', 'Настройки: клавиши', 'Быстрые команды', 'клавиши keys hotkeys', openSettings('hotkeys')],
+    ['settings-appearance', 'Оформление и тема', 'Тема, цвет и текст', 'тема тёмная светлая цвет theme dark light colour color appearance', openSettings('appearance')],
+    ['settings-finance', 'Настройки: финансы', 'Валюта и приватность', 'валюта currency finance money', openSettings('finance')],
+    ['settings-data', 'Настройки: данные', 'Файлы и защита', 'данные pin пин защита data security files', openSettings('data')],
+    ['lock', 'Заблокировать', 'Закрыть приложение PIN-кодом', 'блокировка пин pin lock', lockNow],
+    ['language', 'Сменить язык', 'Русский ↔ English', 'язык русский английский language english russian', switchLanguage],
+    ['feedback', 'Отправить отзыв', 'Сообщить о проблеме или предложить идею', 'отзыв ошибка обратная связь feedback bug report', openFeedback],
+    ['settings-about', 'О приложении', 'Версия, отзывы и ссылки', 'о программе версия about version', openSettings('about')]
+  ].map(function (row) { return { id: row[0], title: row[1], hint: row[2], words: row[3] || '', run: row[4] || null }; });
+  // The palette's own commands (actions run through runAction).
+  function openSettings(section) {
+    return function () {
+      if (typeof window.openQuorvelSettingsGroupV129 === 'function') { window.openQuorvelSettingsGroupV129(section); return; }
+      view = 'tasks';
+      render();
+    };
+  }
+  function openLayoutEditor() {
+    if (typeof window.openArrowLayoutEditorV122 !== 'function') return;
+    if (view !== 'today') { view = 'today'; render(); }
+    window.openArrowLayoutEditorV122();
+  }
+  // The saves section's own export button, so the file is the one it makes.
+  function exportData() {
+    openSettings('saves')();
+    var button = document.getElementById('saveExportV150');
+    if (button) button.click();
+  }
+  function lockNow() {
+    if (window.__QUORVEL_PIN_ENABLED === true && typeof window.showPinLock === 'function') window.showPinLock();
+    else openSettings('data')();
+  }
+  function switchLanguage() {
+    var i18n = window.quorvelI18n;
+    if (i18n && typeof i18n.setLanguage === 'function') i18n.setLanguage(english() ? 'ru' : 'en');
+  }
+  function openFeedback() {
+    var feedback = window.quorvelFeedbackV1432;
+    if (feedback && typeof feedback.open === 'function') feedback.open();
+  }
+
   // Inside a text field these still act; every other action lets the key reach the field.
   var FIELD_ACTIONS = ['save', 'help', 'palette'];
   var MODIFIER_KEYS = ['Control', 'Shift', 'Alt', 'Meta', 'AltGraph', 'OS', 'Hyper', 'Super', 'CapsLock', 'Fn', 'FnLock', 'NumLock', 'ScrollLock', 'Symbol', 'SymbolLock'];
@@ -94,6 +144,22 @@
     'Разовое дело на сегодня': 'One-off todo for today',
     'Горячие клавиши': 'Keyboard shortcuts',
     'Посмотреть и переназначить': 'View and reassign',
+    'Открыть настройки': 'Open settings', 'Все разделы настроек': 'Every settings section',
+    'Настройки: общие': 'Settings: general', 'Запуск и поведение': 'Start and behaviour',
+    'Настройки: уведомления': 'Settings: notifications', 'Окна внимания и тихие часы': 'Focus windows and quiet hours',
+    'Настройки: экран': 'Settings: screen', 'Карточки главного экрана': 'Cards of the main screen',
+    'Настроить экран': 'Customize screen', 'Порядок и размер карточек «Сегодня»': 'Order and size of the Today cards',
+    'Настройки: задачи': 'Settings: tasks', 'Список и группы задач': 'Task list and groups',
+    'Сохранения и бэкапы': 'Saves and backups', 'Контрольные точки, импорт и восстановление': 'Checkpoints, import and restore',
+    'Экспорт данных': 'Export data', 'Скачать все данные в JSON': 'Download all data as JSON',
+    'Настройки: клавиши': 'Settings: hotkeys', 'Быстрые команды': 'Quick commands',
+    'Оформление и тема': 'Appearance and theme', 'Тема, цвет и текст': 'Theme, colour and text',
+    'Настройки: финансы': 'Settings: finance', 'Валюта и приватность': 'Currency and privacy',
+    'Настройки: данные': 'Settings: data', 'Файлы и защита': 'Files and protection',
+    'Заблокировать': 'Lock', 'Закрыть приложение PIN-кодом': 'Close the app with the PIN',
+    'Сменить язык': 'Switch language', 'Русский ↔ English': 'Русский ↔ English',
+    'Отправить отзыв': 'Send feedback', 'Сообщить о проблеме или предложить идею': 'Report a problem or suggest an idea',
+    'О приложении': 'About', 'Версия, отзывы и ссылки': 'Version, feedback and links',
     'Введите команду…': 'Type a command…',
     'Поиск команды': 'Search commands',
     'Список команд': 'Commands',
@@ -276,13 +342,31 @@
       .replace(/\s+/g, ' ')
       .trim();
   }
-  // Commands whose Russian text or displayed text contains the query, in table order.
+  // Text typed with the other keyboard layout: the same keys on ЙЦУКЕН and on QWERTY.
+  var LATIN_KEYS = 'qwertyuiop[]asdfghjkl;\'zxcvbnm,.`';
+  var CYRILLIC_KEYS = 'йцукенгшщзхъфывапролджэячсмитьбюё';
+  function otherLayout(text) {
+    return Array.from(String(text || '').toLowerCase()).map(function (ch) {
+      var latin = LATIN_KEYS.indexOf(ch);
+      if (latin >= 0) return CYRILLIC_KEYS.charAt(latin);
+      var cyrillic = CYRILLIC_KEYS.indexOf(ch);
+      return cyrillic >= 0 ? LATIN_KEYS.charAt(cyrillic) : ch;
+    }).join('');
+  }
+  // Everything a command can be found by, in both languages whatever the interface shows.
+  function searchText(c) {
+    var english = (ENGLISH[c.title] || '') + ' ' + (ENGLISH[c.hint] || '');
+    return normalizeText(c.title + ' ' + c.hint + ' ' + english + ' ' + c.words).replace(/ё/g, 'е');
+  }
+  // Commands whose text in either language contains the query, as typed or as typed on the
+  // other layout ("vtczw" is "месяц"), in table order.
   function matchCommands(query) {
-    var q = normalizeText(query);
+    var q = normalizeText(query).replace(/ё/g, 'е');
+    var swapped = normalizeText(otherLayout(query)).replace(/ё/g, 'е');
     return COMMANDS.filter(function (c) {
       if (!q) return true;
-      if (normalizeText(c.title + ' ' + c.hint).indexOf(q) >= 0) return true;
-      return normalizeText(shown(c.title) + ' ' + shown(c.hint)).indexOf(q) >= 0;
+      var text = searchText(c);
+      return text.indexOf(q) >= 0 || (!!swapped && text.indexOf(swapped) >= 0);
     });
   }
 
@@ -328,7 +412,7 @@
     };
     closeOnBackdrop(dialog, palette.layer);
     palette.input.addEventListener('input', function () { filterPalette(); });
-    palette.input.addEventListener('keydown', onPaletteKey);
+    dialog.addEventListener('keydown', onPaletteKey);
     palette.list.addEventListener('click', function (event) {
       var row = event.target && event.target.closest ? event.target.closest('[data-command]') : null;
       if (row) runCommand(row.getAttribute('data-command'));
@@ -364,8 +448,15 @@
       if (row && typeof row.scrollIntoView === 'function') row.scrollIntoView({ block: 'nearest' });
     }
   }
+  // On the whole palette, so the keys work wherever its focus went; Tab keeps the focus in the
+  // search field, the palette's one control.
   function onPaletteKey(event) {
     if (!palette || event.isComposing) return;
+    if (event.key === 'Tab') {
+      event.preventDefault();
+      palette.input.focus();
+      return;
+    }
     var count = palette.matches.length;
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
       event.preventDefault();
@@ -388,6 +479,9 @@
   }
   function runCommand(id) {
     closePalette();
+    var command = null;
+    for (var i = 0; i < COMMANDS.length; i++) if (COMMANDS[i].id === id) command = COMMANDS[i];
+    if (command && command.run) { if (documentLoaded()) command.run(); return; }
     runAction(id);
   }
 
