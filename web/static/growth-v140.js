@@ -426,11 +426,10 @@
       return ticks && typeof ticks === 'object' && Object.keys(ticks).some(function (id) { return ticks[id] === true; });
     });
   }
+  // Bookkeeping only: the next save of the page carries it, no save of its own is asked for.
   function markDoneQuietly() {
     state.settings.onboardingV140Done = true;
     state.settings.onboardingCompletedAtV140 = new Date().toISOString();
-    var save = typeof saveCriticalV499 === 'function' ? saveCriticalV499 : typeof saveImmediately === 'function' ? saveImmediately : null;
-    if (save) { try { Promise.resolve(save('onboarding-complete')).catch(function () { return false; }); } catch (error) { /* the save indicator reports it */ } }
   }
 
   function openOnboarding(force) {
