@@ -170,7 +170,11 @@ test('Ctrl+K opens the palette; it filters in Russian and runs the chosen comman
   await page.waitForSelector('dialog.qv-palette[open]');
   assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('qv-palette-input')), true);
   await page.keyboard.type('финанс');
-  assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Открыть финансы']);
+  assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Открыть финансы', 'Настройки: финансы']);
+  // Tab keeps the focus in the palette: the arrows and Enter still work.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowUp');
   await page.keyboard.press('Enter');
   await page.waitForSelector('dialog.qv-palette', { state: 'detached' });
   assert.equal(await currentView(), 'work');
@@ -185,9 +189,12 @@ test('in English the palette finds commands by the English and the Russian name'
     await press('Ctrl', 'KeyK');
     await page.waitForSelector('dialog.qv-palette[open]');
     await page.keyboard.type('finance');
-    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open finance']);
+    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open finance', 'Settings: finance']);
     await page.fill('.qv-palette-input', 'финансы');
-    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open finance']);
+    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open finance', 'Settings: finance']);
+    // Typed on the wrong layout: "vtczw" is "месяц".
+    await page.fill('.qv-palette-input', 'vtczw');
+    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open month']);
     assert.equal(await page.getAttribute('.qv-palette-input', 'placeholder'), 'Type a command…');
   } finally {
     await page.evaluate(() => { window.quorvelHotkeys.close(); window.quorvelI18n.setLanguage('ru'); });
