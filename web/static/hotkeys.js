@@ -157,7 +157,7 @@
     'Настройки: финансы': 'Settings: finance', 'Валюта и приватность': 'Currency and privacy',
     'Настройки: данные': 'Settings: data', 'Файлы и защита': 'Files and protection',
     'Заблокировать': 'Lock', 'Закрыть приложение PIN-кодом': 'Close the app with the PIN',
-    'Сменить язык': 'Switch language', 'Русский ↔ English': 'Русский ↔ English',
+    'Сменить язык': 'Switch language', 'Русский ↔ English': 'Russian ↔ English',
     'Отправить отзыв': 'Send feedback', 'Сообщить о проблеме или предложить идею': 'Report a problem or suggest an idea',
     'О приложении': 'About', 'Версия, отзывы и ссылки': 'Version, feedback and links',
     'Введите команду…': 'Type a command…',
