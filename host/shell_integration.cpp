@@ -79,8 +79,7 @@ Status openSystemPath(const std::filesystem::path& path) { return platform::open
 
 Status showSystemNotification(const std::string& title, const std::string& message) {
     if (title.empty() || message.empty()) return fail("empty notification");
-    platform::showNotificationInBackground(title, message);
-    return {};
+    return platform::showNotification(title, message, kNotificationTimeLimit);
 }
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 // platform/ do the Windows or Linux desktop work.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,8 +35,11 @@ enum class TaskbarCopy { Skip, Create };
 // Shows the folder in the file manager without waiting; only a failure to start it is reported.
 [[nodiscard]] Status openSystemPath(const std::filesystem::path& path);
 
-// "empty notification" when the title or the message is empty; otherwise the message is shown in
-// the background and success is returned at once.
+// The longest a notification request waits for the system's verdict; the client waits longer.
+inline constexpr std::chrono::milliseconds kNotificationTimeLimit{4000};
+
+// "empty notification" when the title or the message is empty; otherwise shows the message and
+// returns once it is on screen, or with the reason it is not (at most kNotificationTimeLimit).
 [[nodiscard]] Status showSystemNotification(const std::string& title, const std::string& message);
 
 } // namespace quorvel

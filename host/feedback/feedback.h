@@ -16,7 +16,10 @@
 namespace quorvel {
 
 inline constexpr int kFeedbackLimit = 3;
-inline constexpr std::size_t kFeedbackBodyLimit = 20480;
+// The form's longest report fits: 6,100 code points over the text fields, each at most six bytes
+// once written as JSON (a control character as \u0001; an emoji takes four), plus the selects,
+// the date and the member names, stays below 37,000 bytes.
+inline constexpr std::size_t kFeedbackBodyLimit = 40960;
 inline constexpr std::chrono::hours kFeedbackWindow{24};
 inline constexpr std::chrono::seconds kFeedbackRelayTimeout{6};
 

@@ -20,13 +20,6 @@ const USER_WORDS = ['Утро', 'Работа', 'Еда', 'Дом', 'Сегод�
 // Fixture texts that become the user's Russian words; everything else Cyrillic becomes nonsense.
 const AS_USER_WORD = { 'Утро': 'Утро', 'Тело': 'Дом', 'Учёба': 'Работа', 'Работа': 'Работа', 'Фриланс': 'Работа', 'Подарки': 'Работа', 'Еда': 'Еда', 'Транспорт': 'Еда', 'Подписки': 'Дом', 'Развлечения': 'Дом', 'Дом': 'Дом' };
 
-// Findings that belong to other engineers' items, reported but not failed on until they land
-// (issue 27 item 5: the finance caption; issue 28: names of automatic copies; issue 30: the
-// feedback form's host errors). Remove each line once its item is merged.
-const KNOWN_ELSEWHERE = [
-  [/^Не удалось (сохранить|отправить) обращение/, 'issue 30: feedback host errors'],
-];
-
 function userDocument() {
   const doc = buildDocument({ tasks: 10, days: 60, goals: 6, seed: 5 });
   const names = new Map();
@@ -309,11 +302,6 @@ function reset() {
   document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
 }
 
-function owner(text) {
-  const known = KNOWN_ELSEWHERE.find(([pattern]) => pattern.test(text));
-  return known ? known[1] : null;
-}
-
 test('no Russian interface text is visible in English on any view, layer, dialog or toast; the user\'s words stay as typed', async () => {
   const untouched = [];
   for (const layer of LAYERS) {
@@ -379,9 +367,7 @@ test('no Russian interface text is visible in English on any view, layer, dialog
   const lockedProblems = pageProblems.splice(problemsBeforeLock).filter((text) => !/status of (423|401)/.test(text));
   pageProblems.push(...lockedProblems);
 
-  const elsewhere = found.filter((f) => owner(f.text));
-  if (elsewhere.length) console.log(`Known findings owned by other items (${elsewhere.length}):\n` + elsewhere.map((f) => `  [${f.layer}] ${JSON.stringify(f.text)} — ${owner(f.text)}`).join('\n'));
-  const report = found.filter((f) => !owner(f.text)).map((f) => `  [${f.layer}] ${JSON.stringify(f.text)} at ${f.where}`);
+  const report = found.map((f) => `  [${f.layer}] ${JSON.stringify(f.text)} at ${f.where}`);
   report.push(...untouched);
   if (pageProblems.length) report.push('page problems:', ...pageProblems.map((text) => '  ' + text.slice(0, 400)));
   if (report.length) throw new Error(`Russian interface text in English (${report.length}):\n${report.join('\n')}`);

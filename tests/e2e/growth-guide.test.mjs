@@ -135,3 +135,47 @@ test('a PIN-locked start shows the lock screen and no guide', async () => {
     rmSync(home, { recursive: true, force: true });
   }
 });
+
+// Closable at any time with Escape (real keys, the real hotkeys module), resumed where it was
+// left; and a document that holds tasks but no done flag (an older backup restored) is never
+// covered by the guide at the next start.
+test('Escape closes the guide and it resumes; a document with tasks never gets the guide', async () => {
+  const home = makeHome();
+  try {
+    let app = await startApp({ home, firstRunGuide: true });
+    try {
+      const { page } = app;
+      await page.waitForSelector('.onboarding-v140 #onboardingGroupV140', { timeout: 20000 });
+      await page.fill('#onboardingGroupV140', 'Дом');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('[data-onboarding-title="0"]');
+      await page.fill('[data-onboarding-title="0"]', 'Полить цветы');
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('.onboarding-v140', { state: 'detached' });
+      assert.equal(await page.evaluate(() => document.getElementById('app').hasAttribute('inert')), false);
+      await page.evaluate(() => window.quorvelGrowthV140.openOnboarding(true));
+      assert.equal(await page.inputValue('[data-onboarding-title="0"]'), 'Полить цветы', 'resumed at step 2 with the text');
+      await page.click('[data-onboarding-close]');
+      await page.waitForSelector('.onboarding-v140', { state: 'detached' });
+      await page.evaluate(async () => {
+        state.habits.push({ id: 'habit_water', title: 'Полить цветы', category: 'Дом', weight: 2, color: 'default', startDate: todayKey(), createdAt: new Date().toISOString(), active: true });
+        state.checks[todayKey()] = { habit_water: true };
+        delete state.settings.onboardingV140Done;
+        await saveCriticalV499('task-add');
+      });
+      await waitForHost(page, (doc) => doc.habits.length === 1 && !doc.settings.onboardingV140Done, 'the task without the flag');
+    } finally {
+      await app.stop();
+    }
+    app = await startApp({ home, firstRunGuide: true });
+    try {
+      await waitForHost(app.page, (doc) => doc.settings.onboardingV140Done === true, 'the done flag');
+      assert.equal(await app.page.$('.onboarding-v140'), null);
+      assert.equal(await app.page.evaluate(() => document.getElementById('app').hasAttribute('inert')), false);
+    } finally {
+      await app.stop();
+    }
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});

@@ -145,6 +145,8 @@ test('Ctrl+/ and F1 open the help; a binding is recorded there and the defaults 
   await page.click('[data-hotkey-record="work"]');
   assert.equal(await page.textContent('[data-hotkey-record="work"]'), 'Нажмите клавиши…');
   await press('Ctrl', 'Digit1');
+  assert.match(await page.textContent('.qv-help-message'), /Ctrl\+1 уже назначено: «Открыть «Сегодня»»/);
+  await page.click('[data-help-move]');
   assert.equal(await page.textContent('[data-hotkey-record="work"]'), 'Ctrl+1');
   assert.equal(await page.textContent('[data-hotkey-record="today"]'), 'Не назначено');
   assert.equal(await currentView(), 'today', 'recording ran nothing');
@@ -168,7 +170,11 @@ test('Ctrl+K opens the palette; it filters in Russian and runs the chosen comman
   await page.waitForSelector('dialog.qv-palette[open]');
   assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('qv-palette-input')), true);
   await page.keyboard.type('финанс');
-  assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Открыть финансы']);
+  assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Открыть финансы', 'Настройки: финансы']);
+  // Tab keeps the focus in the palette: the arrows and Enter still work.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowUp');
   await page.keyboard.press('Enter');
   await page.waitForSelector('dialog.qv-palette', { state: 'detached' });
   assert.equal(await currentView(), 'work');
@@ -183,9 +189,12 @@ test('in English the palette finds commands by the English and the Russian name'
     await press('Ctrl', 'KeyK');
     await page.waitForSelector('dialog.qv-palette[open]');
     await page.keyboard.type('finance');
-    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open finance']);
+    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open finance', 'Settings: finance']);
     await page.fill('.qv-palette-input', 'финансы');
-    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open finance']);
+    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open finance', 'Settings: finance']);
+    // Typed on the wrong layout: "vtczw" is "месяц".
+    await page.fill('.qv-palette-input', 'vtczw');
+    assert.deepEqual(await page.$$eval('.qv-palette-item b', (els) => els.map((b) => b.textContent)), ['Open month']);
     assert.equal(await page.getAttribute('.qv-palette-input', 'placeholder'), 'Type a command…');
   } finally {
     await page.evaluate(() => { window.quorvelHotkeys.close(); window.quorvelI18n.setLanguage('ru'); });

@@ -135,3 +135,57 @@ test('Goals: Enter opens the new goal dialog, typing and Enter add the goal, Esc
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => !document.querySelector('#modal').open);
 });
+
+// One owner of layers, with the real hotkeys module loaded: Escape on the recovery code goes
+// through the dialog's own guard, and neither that dialog nor a restore leaves the next dialog
+// with a disabled OK, no Cancel or no ×.
+test('Escape keeps the recovery code; after it and after a restore the next dialog works', async () => {
+  assert.equal(await page.evaluate(() => window.__quorvelHotkeysV127 === true), true, 'the real hotkeys module runs');
+  const openPinSetup = async () => {
+    await page.evaluate(() => window.openQuorvelSettingsGroupV129('data'));
+    await page.click('[data-settings-action="pin-setup"]');
+    await page.waitForSelector('#modal[open] #qvPinNew');
+  };
+  const nextDialogWorks = async (after) => {
+    await openPinSetup();
+    assert.equal(await page.isDisabled('#modalSubmit'), false, after + ': OK works');
+    assert.equal(await page.isVisible('#modalCancel'), true, after + ': Cancel is there');
+    assert.equal(await page.isVisible('#modalClose'), true, after + ': × is there');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.querySelector('#modal').open);
+  };
+  await show('tasks');
+  await openPinSetup();
+  await page.fill('#qvPinNew', '2468');
+  await page.fill('#qvPinRepeat', '2468');
+  await page.click('#modalSubmit');
+  await page.waitForSelector('#modal[open] #qvRecoveryCode');
+  const code = await page.textContent('#qvRecoveryCode');
+  for (const key of ['Escape', 'Control+k']) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(200);
+    assert.equal(await page.textContent('#modal[open] #qvRecoveryCode'), code, key + ' left the code on screen');
+  }
+  await page.mouse.click(5, 5);
+  await page.waitForTimeout(200);
+  assert.equal(await page.isVisible('#qvRecoveryCode'), true, 'the backdrop left it too');
+  await page.check('#qvRecoverySaved');
+  await page.click('#modalSubmit');
+  await page.waitForFunction(() => !document.querySelector('#modal').open);
+  await nextDialogWorks('after the recovery code');
+
+  // A restore of an imported file, then the saves dialog is closed.
+  const exported = await page.evaluate(() => JSON.stringify(state));
+  await page.evaluate(() => window.openQuorvelSettingsGroupV129('saves'));
+  await page.waitForSelector('#saveImportInputV150', { state: 'attached' });
+  await page.setInputFiles('#saveImportInputV150', { name: 'quorvel-data.json', mimeType: 'application/json', buffer: Buffer.from(exported) });
+  await page.waitForSelector('#modal[open] .saves-v150-preview');
+  await page.click('#modalSubmit');
+  await page.waitForFunction(() => document.querySelector('#toast').textContent === 'Выбранные данные восстановлены', null, { timeout: 30000 });
+  await page.evaluate(() => { if (document.querySelector('#modal').open) document.querySelector('#modalClose').click(); });
+  await nextDialogWorks('after a restore');
+  // The PIN is taken away again through the same dialog, so the other tests see no lock.
+  await openPinSetup();
+  await page.click('#qvPinDisable');
+  await page.waitForFunction(() => window.__QUORVEL_PIN_ENABLED === false);
+});

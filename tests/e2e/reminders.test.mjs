@@ -4,7 +4,7 @@
 // settings block pass axe, and screenshots of the box are taken at 1280×900 and 390×844.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
@@ -112,6 +112,47 @@ test('a reminder at a faked time reaches notify-send, shows its box, and its tic
     await assertNoSeriousAxeFindings(page, 'preview box', { include: '#qvReminderV137' });
     await until('the test notification', () => recorded(record).length === 2);
     assert.equal(recorded(record)[1][3], 'Quorvel: проверка');
+  } finally {
+    await app.stop();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// With notifiers that fail, the host answers only after they ran and says so: the test button
+// says the system message failed, and a due reminder shows no box and is not counted.
+test('failing notifiers: the test says so, and a reminder is neither shown nor counted', async () => {
+  const home = makeHome();
+  const failing = path.join(home, 'failing-notifiers');
+  mkdirSync(failing, { recursive: true });
+  for (const name of ['notify-send', 'zenity', 'xmessage']) {
+    writeFileSync(path.join(failing, name), '#!/bin/sh\nexit 1\n');
+    chmodSync(path.join(failing, name), 0o755);
+  }
+  const app = await startApp({ home, env: { PATH: `${failing}:${process.env.PATH}` } });
+  try {
+    const { page } = app;
+    await page.waitForFunction(() => window.state && window.quorvelNotificationsV137 && !document.querySelector('#app').classList.contains('loading'), null, { timeout: 20000 });
+    const fourteen = new Date(await page.evaluate(() => Date.now()));
+    fourteen.setHours(14, 0, 0, 0);
+    await page.clock.setFixedTime(fourteen);
+    await page.evaluate(async () => {
+      state.habits.push({ id: 'water', title: 'Полить цветы', category: 'Дом', weight: 3, color: 'default', startDate: todayKey(), createdAt: new Date().toISOString(), active: true });
+      state.settings.notificationsV137 = { enabled: true };
+      render();
+      await saveCriticalV499('task-add');
+    });
+    assert.equal(await page.evaluate(() => window.quorvelNotificationsV137.tick()), 'failed');
+    assert.equal(await page.$('#qvReminderV137'), null, 'no box for a reminder the system did not show');
+    assert.equal(await page.evaluate(() => window.quorvelNotificationsV137.getConfig().sentCount), 0);
+
+    await openSettingsBlock(page);
+    await page.click('[data-notify-test]');
+    await page.waitForFunction(() => /Windows не ответила/.test(document.querySelector('#toast').textContent), null, { timeout: 15000 });
+    const answer = await page.evaluate(async () => {
+      const response = await fetch('/api/system', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'notify', title: 'Quorvel', message: 'Проверка' }) });
+      return { status: response.status, text: await response.text() };
+    });
+    assert.deepEqual(answer, { status: 500, text: 'notification not shown: notify-send: exit status 1; zenity: exit status 1; xmessage: exit status 1\n' });
   } finally {
     await app.stop();
     rmSync(home, { recursive: true, force: true });

@@ -133,12 +133,82 @@ describe('sending', () => {
     assert.deepEqual(api.events()[1].properties, { category: 3 });
   });
 
-  test('fields take no more characters than the host counts', async () => {
+  // Pasted text is never cut: near the limit a counter shows the length in code points (an emoji
+  // is one), and over it the field's own message refuses the send with the focus on the field.
+  test('a long paste is kept whole, counted, and refused with the field\'s message', async () => {
     await openDialog(page);
-    page.type('[data-feedback-subject]', '🐞'.repeat(130));
-    assert.equal([...page.$('[data-feedback-subject]').value].length, 120);
-    page.type('[data-feedback-name]', 'Я'.repeat(81));
-    assert.equal(page.$('[data-feedback-name]').value.length, 80);
+    fill(page, VALID);
+    const steps = 'Открыл вкладку «Месяц», нажал на день 🗓️ и ждал. '.repeat(60);
+    page.type('[data-feedback-steps]', steps);
+    const field = page.$('[data-feedback-steps]');
+    assert.equal(field.value, steps, 'nothing was cut');
+    const counter = page.$('[data-feedback-count="steps"]');
+    assert.equal(counter.hidden, false);
+    assert.equal(counter.textContent, [...steps.trim()].length + ' / 2500');
+    assert.ok(counter.classList.contains('over'));
+    page.click('[data-feedback-submit]');
+    await page.tick(50);
+    assert.equal(api.posts().length, 0, 'nothing was sent');
+    assert.equal(errorLine(page), 'Опишите шаги воспроизведения: от 15 до 2500 символов.');
+    assert.equal(page.document.activeElement, field);
+    assert.equal(field.getAttribute('aria-invalid'), 'true');
+    assert.equal(page.$('[data-feedback-note="steps"]').textContent, 'Опишите шаги воспроизведения: от 15 до 2500 символов.');
+
+    page.type('[data-feedback-steps]', '🐞'.repeat(2500));
+    assert.equal(counter.textContent, '2500 / 2500');
+    assert.equal(counter.classList.contains('over'), false);
+    assert.equal(field.hasAttribute('aria-invalid'), false);
+    page.type('[data-feedback-subject]', 'Я'.repeat(90));
+    assert.equal(page.$('[data-feedback-count="subject"]').hidden, true, 'far from the limit no counter');
+    page.click('[data-feedback-submit]');
+    await page.tick(50);
+    assert.equal(api.posts().length, 1);
+    assert.equal([...JSON.parse(api.posts()[0].body).steps].length, 2500);
+  });
+
+  test('a field too short gets the focus, aria-invalid and its message', async () => {
+    await openDialog(page);
+    fill(page, { ...VALID, expected: 'Да' });
+    page.$('[data-feedback-submit]').focus();
+    page.click('[data-feedback-submit]');
+    await page.tick(50);
+    const field = page.$('[data-feedback-expected]');
+    assert.equal(page.document.activeElement, field);
+    assert.equal(field.getAttribute('aria-invalid'), 'true');
+    assert.equal(page.$('[data-feedback-note="expected"]').textContent, 'Опишите ожидаемый результат.');
+    assert.equal(page.$$('[aria-invalid]').length, 1);
+  });
+
+  test('closed while sending, the dialog shows the ticket when it is opened again', async () => {
+    api.onSubmit = () => ({ status: 200, delay: 500, body: { ok: true, ticket: 'QV-0A1B2C3D4E5F', delivered: false, queued: true, retryAtNextStart: true, remaining: 2 } });
+    await openDialog(page);
+    fill(page, VALID);
+    page.click('[data-feedback-submit]');
+    await page.tick(10);
+    page.click('[data-feedback-close]');
+    assert.equal(page.$('#feedbackDialogV1432').hasAttribute('open'), false);
+    await page.tick(100);
+    page.window.quorvelFeedbackV1432.open();
+    await page.tick(20);
+    const again = page.$('[data-feedback-submit]');
+    assert.ok(again && again.disabled, 'still sending: the form says so');
+    assert.equal(again.textContent, 'Отправляем…');
+    await page.tick(600);
+    const done = page.$('[data-feedback-done]');
+    assert.ok(done, 'the confirmation replaced the form');
+    assert.match(done.textContent, /QV-0A1B2C3D4E5F/);
+    assert.match(done.textContent, /будет отправлен автоматически при следующем запуске/);
+
+    page.click('[data-feedback-close]');
+    api.onSubmit = () => ({ status: 200, delay: 300, body: { ok: true, ticket: 'QV-FFFFFFFFFFFF', delivered: true, queued: false, remaining: 1 } });
+    await openDialog(page);
+    fill(page, VALID);
+    page.click('[data-feedback-submit]');
+    await page.tick(10);
+    page.click('[data-feedback-close]');
+    await page.tick(400);
+    await openDialog(page);
+    assert.match(page.$('[data-feedback-done]').textContent, /QV-FFFFFFFFFFFF/);
   });
 
   const outcomes = [
@@ -194,7 +264,7 @@ describe('sending', () => {
   const refusals = [
     { name: 'a host message', reply: { status: 400, body: { ok: false, error: 'Укажите имя: от 2 до 80 символов.' } }, text: 'Укажите имя: от 2 до 80 символов.' },
     { name: 'an answer without a message', reply: { status: 502, body: 'bad gateway' }, text: 'Не удалось отправить отзыв.' },
-    { name: 'a network failure', reply: 'network', text: 'Failed to fetch' }
+    { name: 'a network failure', reply: 'network', text: 'Не удалось связаться с Quorvel. Проверьте, что приложение запущено, и отправьте ещё раз.' }
   ];
   for (const refusal of refusals) {
     test(`${refusal.name} is shown and the report can be sent again`, async () => {

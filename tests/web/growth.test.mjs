@@ -30,10 +30,8 @@ describe('opening', () => {
   let page;
   afterEach(() => page.close());
 
-  test('a document without the done flag opens the guide at start, also with existing data', async () => {
-    const { onboardingV140Done, ...withoutFlag } = smallDocument().settings;
-    page = await start({ settings: withoutFlag });
-    assert.equal(page.state.habits.length, 3);
+  test('a fresh document without the done flag opens the guide at start, closable', async () => {
+    page = await start();
     const root = guide(page);
     assert.ok(root);
     assert.equal(root.getAttribute('role'), 'dialog');
@@ -43,8 +41,25 @@ describe('opening', () => {
     assert.equal(stepTitle(page), 'Соберите первое направление');
     assert.equal(page.$('.onboarding-progress-v140').getAttribute('aria-label'), 'Шаг 1 из 3');
     assert.equal(page.document.activeElement, page.$('#onboardingGroupV140'));
+    assert.equal(page.$('[data-onboarding-close]').getAttribute('aria-label'), 'Закрыть');
     assert.deepEqual(page.api.events(), [{ name: 'onboarding_started', properties: { forced: false } }]);
   });
+
+  // The guide never covers what the user already made (an older backup restored without the flag).
+  const withData = [
+    ['tasks and ticks', () => { const { onboardingV140Done, ...settings } = smallDocument().settings; return { settings }; }],
+    ['one paused task', () => ({ ...FRESH, habits: [{ id: 'habit_p', title: 'Бег', category: 'Тело', weight: 2, color: 'default', startDate: '2024-06-01', active: false }] })]
+  ];
+  for (const [name, doc] of withData) {
+    test(`a document with ${name} and no done flag gets the flag, not the guide`, async () => {
+      page = await start(doc());
+      assert.equal(guide(page), null);
+      assert.equal(page.state.settings.onboardingV140Done, true);
+      await settleSaves(page);
+      assert.equal(page.api.stored.settings.onboardingV140Done, true, 'the flag is saved');
+      assert.deepEqual(page.api.events(), []);
+    });
+  }
 
   test('with the flag set it opens only on demand, from the About row', async () => {
     page = await start({ ...FRESH, settings: { ...FRESH.settings, onboardingV140Done: true } });
@@ -188,6 +203,44 @@ describe('steps', () => {
     // Without a group of its own the tasks go to the first existing group, else "Другое".
     press(page, 'next');
     assert.deepEqual(plain(page.state.habits).map((h) => [h.title, h.category]), [['Вторая', 'Другое']]);
+  });
+});
+
+describe('closing and resuming', () => {
+  let page;
+  beforeEach(async () => { page = await start(); });
+  afterEach(() => page.close());
+  const escape = () => page.document.activeElement.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true }));
+
+  test('Escape or × closes the guide; it opens again at the step reached with what was typed', async () => {
+    for (const close of [escape, () => press(page, 'close')]) {
+      page.type('#onboardingGroupV140', 'Здоровье');
+      page.$('#onboardingGroupV140').dispatchEvent(new page.window.KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', bubbles: true, cancelable: true }));
+      assert.equal(stepTitle(page), 'Добавьте первые действия', 'Enter went on');
+      page.type('[data-onboarding-title="0"]', 'Зарядка 10 минут 🏃');
+      close();
+      assert.equal(guide(page), null);
+      assert.equal(page.$('#app').hasAttribute('inert'), false, 'the app is usable again');
+      assert.equal(page.state.settings.onboardingV140Done, undefined, 'not finished');
+      assert.equal(page.window.quorvelGrowthV140.openOnboarding(true), true);
+      assert.equal(stepTitle(page), 'Добавьте первые действия');
+      assert.equal(page.$('[data-onboarding-title="0"]').value, 'Зарядка 10 минут 🏃');
+      press(page, 'back');
+    }
+    assert.equal(page.api.events().filter((e) => e.name === 'onboarding_started').length, 1, 'a resumed guide is not a new start');
+  });
+
+  test('"Назад" and a new group name leave no empty group behind', async () => {
+    page.type('#onboardingGroupV140', 'Учёба');
+    press(page, 'next');
+    press(page, 'back');
+    page.type('#onboardingGroupV140', 'Работа');
+    press(page, 'next');
+    assert.deepEqual(plain(page.state.settings.groupOrder), ['Работа']);
+    press(page, 'back');
+    page.type('#onboardingGroupV140', '');
+    press(page, 'next');
+    assert.deepEqual(plain(page.state.settings.groupOrder), []);
   });
 });
 

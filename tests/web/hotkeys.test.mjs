@@ -52,7 +52,9 @@ describe('key combination of a press', () => {
     ['all modifiers in their order', { key: 'Ö', code: 'KeyP', ctrlKey: true, altKey: true, shiftKey: true }, 'Ctrl+Alt+Shift+P'],
     ['digit with Shift gives the digit', ctrl('!', 'Digit1', { shiftKey: true }), 'Ctrl+Shift+1'],
     ['slash key on the Russian layout types a full stop', ctrl('.', 'Slash'), 'Ctrl+/'],
-    ['bare Cyrillic letter keeps its own value', { key: 'т', code: 'KeyN' }, 'Т'],
+    ['bare Cyrillic letter reads the physical key', { key: 'т', code: 'KeyN' }, 'N'],
+    ['bare Cyrillic with Shift reads the physical key', { key: 'Ф', code: 'KeyA', shiftKey: true }, 'Shift+A'],
+    ['bare digit on the Russian layout', { key: '1', code: 'Digit1' }, '1'],
     ['bare Latin letter is upper-cased', { key: 'g', code: 'KeyG' }, 'G'],
     ['space bar', { key: ' ', code: 'Space' }, 'Space'],
     ['Ctrl and Enter', ctrl('Enter', 'Enter'), 'Ctrl+Enter'],
@@ -215,12 +217,8 @@ describe('Escape', () => {
   afterEach(() => page.close());
 
   test('closes the topmost layer: palette, help, layout editor, dialog — one per press', async () => {
+    page.window.openArrowLayoutEditorV122();
     press(page, ctrl('n', 'KeyN'));
-    const editor = page.document.createElement('div');
-    editor.id = 'arrowEditorV122';
-    editor.innerHTML = '<button type="button" data-editor-action="cancel">←</button>';
-    editor.querySelector('button').addEventListener('click', () => editor.remove());
-    page.document.body.appendChild(editor);
     page.window.quorvelHotkeys.openHelp();
     assert.equal(page.window.quorvelHotkeys.openPalette(), true);
     assert.equal(help(page), null, 'opening the palette closed the help');
@@ -229,15 +227,16 @@ describe('Escape', () => {
     press(page, { key: 'Escape', code: 'Escape' });
     assert.equal(palette(page), null);
 
+    page.window.openArrowLayoutEditorV122();
     press(page, ctrl('n', 'KeyN'));
-    page.document.body.appendChild(editor);
     page.window.quorvelHotkeys.openHelp();
-    const steps = [() => help(page), () => page.$('#arrowEditorV122'), () => modalOpen(page)];
+    const steps = [() => help(page), () => modalOpen(page), () => page.$('#arrowEditorV122')];
     for (const open of steps) {
       assert.ok(open());
       const event = press(page, { key: 'Escape', code: 'Escape' });
       assert.ok(event.defaultPrevented);
       assert.ok(!open());
+      assert.ok(steps.slice(steps.indexOf(open) + 1).every((below) => below()), 'the layers underneath stay');
     }
     const last = press(page, { key: 'Escape', code: 'Escape' });
     assert.equal(last.defaultPrevented, false, 'with nothing open Escape reaches the page');
@@ -297,6 +296,10 @@ describe('help and recording', () => {
     const assigned = press(page, ctrl('1', 'Digit1'));
     assert.ok(assigned.defaultPrevented);
     assert.equal(page.window.view, 'today', 'recording does not run the old owner');
+    // The help names the action that would lose its key and asks first.
+    assert.equal(page.$('.qv-help-message p').textContent, 'Ctrl+1 уже назначено: «Открыть «Сегодня»». Переназначить сюда? У «Открыть «Сегодня»» сочетания не будет.');
+    assert.equal(comboButton(page, 'today').textContent, 'Ctrl+1', 'nothing moved yet');
+    page.click('[data-help-move]');
     assert.equal(comboButton(page, 'work').textContent, 'Ctrl+1');
     assert.equal(comboButton(page, 'today').textContent, 'Не назначено');
     assert.deepEqual(stored(page), { ...DEFAULTS, work: 'Ctrl+1', today: '' });
@@ -305,6 +308,59 @@ describe('help and recording', () => {
     page.window.view = 'month';
     press(page, ctrl('1', 'Digit1'));
     assert.equal(page.window.view, 'work');
+  });
+
+  test('keeping the old owner of a taken combination changes nothing', async () => {
+    page.window.quorvelHotkeys.openHelp();
+    page.click(comboButton(page, 'palette'));
+    press(page, ctrl('т', 'KeyN'));
+    assert.match(page.$('.qv-help-message p').textContent, /«Новая задача»/);
+    page.click('[data-help-keep]');
+    assert.equal(page.$('.qv-help-message').textContent, '');
+    assert.equal(comboButton(page, 'palette').textContent, 'Ctrl+K');
+    assert.equal(comboButton(page, 'newTask').textContent, 'Ctrl+N');
+    assert.equal(page.window.localStorage.getItem(STORAGE_KEY), null, 'nothing saved');
+  });
+
+  // Keys that edit or move stay the page's unless Ctrl or Alt comes with them; recording goes on.
+  const refused = [
+    ['Backspace', { key: 'Backspace', code: 'Backspace' }], ['Delete', { key: 'Delete', code: 'Delete' }],
+    ['Tab', { key: 'Tab', code: 'Tab' }], ['Shift+Tab', { key: 'Tab', code: 'Tab', shiftKey: true }],
+    ['Enter', { key: 'Enter', code: 'Enter' }], ['Space', { key: ' ', code: 'Space' }],
+    ['ArrowDown', { key: 'ArrowDown', code: 'ArrowDown' }], ['Shift+ArrowLeft', { key: 'ArrowLeft', code: 'ArrowLeft', shiftKey: true }],
+    ['Home', { key: 'Home', code: 'Home' }], ['End', { key: 'End', code: 'End' }],
+    ['PageUp', { key: 'PageUp', code: 'PageUp' }], ['PageDown', { key: 'PageDown', code: 'PageDown' }]
+  ];
+  test('editing and navigation keys alone are refused with a message; with Ctrl or Alt they are taken', async () => {
+    page.window.quorvelHotkeys.openHelp();
+    page.click(comboButton(page, 'palette'));
+    for (const [name, init] of refused) {
+      press(page, init);
+      assert.equal(page.$('.qv-help-message p').textContent, 'Эта клавиша нужна для ввода и перемещения. Добавьте Ctrl или Alt.', name);
+      assert.ok(comboButton(page, 'palette').classList.contains('recording'), name + ': still recording');
+    }
+    assert.equal(page.window.quorvelHotkeys.bindings().palette, 'Ctrl+K');
+    press(page, { key: 'Backspace', code: 'Backspace', altKey: true });
+    assert.equal(comboButton(page, 'palette').textContent, 'Alt+Backspace');
+    assert.equal(page.$('.qv-help-message').textContent, '');
+  });
+
+  test('a bare letter binding fires on the Russian layout too, and never inside a text field', async () => {
+    page.window.quorvelHotkeys.openHelp();
+    page.click(comboButton(page, 'goals'));
+    press(page, { key: 'a', code: 'KeyA' });
+    assert.equal(comboButton(page, 'goals').textContent, 'A');
+    page.click('[data-help-close]');
+    press(page, { key: 'ф', code: 'KeyA' }, page.document.body);
+    assert.equal(page.window.view, 'goals');
+    page.window.view = 'today';
+    page.window.render();
+    press(page, ctrl('n', 'KeyN'));
+    const field = page.$('#quickTaskTitleV157');
+    field.focus();
+    const typed = press(page, { key: 'ф', code: 'KeyA' });
+    assert.equal(typed.defaultPrevented, false, 'the letter reaches the field');
+    assert.equal(page.window.view, 'today');
   });
 
   test('Escape while recording keeps the old binding and the help open', async () => {
@@ -396,16 +452,19 @@ describe('command palette', () => {
     assert.equal(page.$('.qv-palette-input').placeholder, 'Введите команду…');
     assert.equal(page.$('.qv-palette-input').getAttribute('aria-label'), 'Поиск команды');
     assert.deepEqual(paletteTitles(page), ['Открыть «Сегодня»', 'Открыть месяц', 'Открыть аналитику', 'Открыть цели',
-      'Открыть финансы', 'Создать задачу', 'Создать доп. задачу', 'Горячие клавиши']);
-    assert.deepEqual(page.$$('.qv-palette-combo').map((k) => k.textContent), ['Ctrl+1', 'Ctrl+2', 'Ctrl+3', 'Ctrl+4', 'Ctrl+5', 'Ctrl+N', 'Ctrl+Shift+N', 'Ctrl+/']);
+      'Открыть финансы', 'Создать задачу', 'Создать доп. задачу', 'Горячие клавиши',
+      'Открыть настройки', 'Настройки: общие', 'Настройки: уведомления', 'Настройки: экран', 'Настроить экран',
+      'Настройки: задачи', 'Сохранения и бэкапы', 'Экспорт данных', 'Настройки: клавиши', 'Оформление и тема',
+      'Настройки: финансы', 'Настройки: данные', 'Заблокировать', 'Сменить язык', 'Отправить отзыв', 'О приложении']);
+    assert.deepEqual(page.$$('.qv-palette-combo').map((k) => k.textContent).slice(0, 9), ['Ctrl+1', 'Ctrl+2', 'Ctrl+3', 'Ctrl+4', 'Ctrl+5', 'Ctrl+N', 'Ctrl+Shift+N', 'Ctrl+/', '']);
     assert.ok(page.$('.qv-palette-item').classList.contains('selected'));
   });
 
   const filters = [
     ['by a word of the title', 'аналит', ['Открыть аналитику']],
     ['by the hint', 'бюджет', ['Открыть финансы']],
-    ['ignoring case, guillemets and punctuation', '  «ФИНАНСЫ»!  ', ['Открыть финансы']],
-    ['in title and hint alike', 'сегодня', ['Открыть «Сегодня»', 'Создать доп. задачу']],
+    ['ignoring case, guillemets and punctuation', '  «ФИНАНСЫ»!  ', ['Открыть финансы', 'Настройки: финансы']],
+    ['in title and hint alike', 'сегодня', ['Открыть «Сегодня»', 'Создать доп. задачу', 'Настроить экран']],
     ['with collapsed spaces', 'доп.   задачу', ['Создать доп. задачу']],
     ['a query matching several keeps the table order', 'создать', ['Создать задачу', 'Создать доп. задачу']]
   ];
@@ -434,11 +493,11 @@ describe('command palette', () => {
     page.window.quorvelHotkeys.openPalette();
     assert.equal(page.$('.qv-palette-input').placeholder, 'Type a command…');
     search('finance');
-    assert.deepEqual(paletteTitles(page), ['Open finance']);
+    assert.deepEqual(paletteTitles(page), ['Open finance', 'Settings: finance']);
     search('SHORTCUTS');
     assert.deepEqual(paletteTitles(page), ['Keyboard shortcuts']);
     search('финансы');
-    assert.deepEqual(paletteTitles(page), ['Open finance']);
+    assert.deepEqual(paletteTitles(page), ['Open finance', 'Settings: finance']);
     search('income budgets');
     assert.deepEqual(paletteTitles(page), [], 'words must stand together, as in the text');
     search('expenses and budgets');
@@ -468,13 +527,64 @@ describe('command palette', () => {
     const selected = () => page.$('.qv-palette-item.selected b').textContent;
     press(page, { key: 'ArrowUp', code: 'ArrowUp' });
     assert.equal(selected(), 'Открыть «Сегодня»', 'stays at the top');
-    for (let i = 0; i < 6; i++) press(page, { key: 'ArrowDown', code: 'ArrowDown' });
-    assert.equal(selected(), 'Открыть финансы', 'stops at the end');
+    for (let i = 0; i < 7; i++) press(page, { key: 'ArrowDown', code: 'ArrowDown' });
+    assert.equal(selected(), 'Открыть настройки', 'stops at the end');
+    press(page, { key: 'ArrowUp', code: 'ArrowUp' });
     press(page, { key: 'ArrowUp', code: 'ArrowUp' });
     assert.equal(page.$('.qv-palette-input').getAttribute('aria-activedescendant'), 'qvPaletteItem-goals');
     press(page, { key: 'Enter', code: 'Enter' });
     assert.equal(palette(page), null);
     assert.equal(page.window.view, 'goals');
+  });
+
+  // Every place and action of the app, by its Russian or English name in either interface
+  // language, and by text typed on the wrong layout.
+  const finds = [
+    ['ru', 'настройки', 'Открыть настройки'], ['ru', 'справка', 'Горячие клавиши'], ['ru', 'экран', 'Настройки: экран'],
+    ['ru', 'отзыв', 'Отправить отзыв'], ['ru', 'уведомления', 'Настройки: уведомления'], ['ru', 'vtczw', 'Открыть месяц'],
+    ['ru', 'settings', 'Открыть настройки'], ['ru', 'backup', 'Сохранения и бэкапы'], ['ru', 'тема', 'Оформление и тема'],
+    ['ru', 'экспорт', 'Экспорт данных'], ['ru', 'блокировка', 'Заблокировать'], ['ru', 'язык', 'Сменить язык'],
+    ['ru', 'ьщтер', 'Открыть месяц'],
+    ['en', 'feedback', 'Send feedback'], ['en', 'отзыв', 'Send feedback'], ['en', 'ыуеештпы', 'Open settings'],
+    ['en', 'theme', 'Appearance and theme'], ['en', 'lock', 'Lock'], ['en', 'layout', 'Customize screen']
+  ];
+  for (const [language, query, first] of finds) {
+    test(`in the ${language} interface "${query}" finds "${first}"`, async () => {
+      page.window.quorvelI18n = { getLanguage: () => language };
+      page.window.quorvelHotkeys.openPalette();
+      search(query);
+      assert.equal(paletteTitles(page)[0], first, paletteTitles(page).join(', '));
+    });
+  }
+
+  test('after Tab the arrows and Enter still work; a found command runs', async () => {
+    page.window.quorvelHotkeys.openPalette();
+    search('отзыв');
+    press(page, { key: 'Tab', code: 'Tab' });
+    assert.equal(page.document.activeElement, page.$('.qv-palette-input'), 'the focus stays in the palette');
+    page.window.quorvelHotkeys.close();
+    page.window.quorvelHotkeys.openPalette();
+    search('настройки');
+    page.$('.qv-palette-list').focus();
+    press(page, { key: 'ArrowDown', code: 'ArrowDown' }, palette(page));
+    assert.equal(page.$('.qv-palette-item.selected b').textContent, 'Настройки: общие');
+    press(page, { key: 'Enter', code: 'Enter' }, palette(page));
+    assert.equal(palette(page), null);
+    assert.equal(page.window.view, 'tasks');
+    assert.equal(page.$('.settings-main-v129').getAttribute('data-settings-section'), 'general');
+  });
+
+  test('"раскладка" opens the layout editor, "отзыв" the feedback form', async () => {
+    page.window.quorvelHotkeys.openPalette();
+    search('раскладка');
+    press(page, { key: 'Enter', code: 'Enter' });
+    assert.ok(page.$('#arrowEditorV122'));
+    page.window.quorvelHotkeys.openPalette();
+    assert.equal(page.$('#arrowEditorV122'), null, 'the palette closed the unchanged editor');
+    search('отзыв');
+    press(page, { key: 'Enter', code: 'Enter' });
+    assert.ok(page.$('#feedbackDialogV1432[open]'));
+    await page.tick(200);
   });
 
   test('a click runs that row\'s command; the help command opens the help', async () => {
@@ -546,4 +656,80 @@ test('palette and help register the English of every text they show', () => {
   const missing = [...texts].filter((t) => !symbols.test(t) && !(t in entries));
   assert.deepEqual(missing, []);
   window.close();
+});
+
+describe('layers with typed work', () => {
+  let page;
+  beforeEach(async () => { page = await start(); });
+  afterEach(() => page.close());
+  const ask = (page) => page.$('dialog.qv-layer-ask');
+  const type = (page, selector, text) => {
+    const field = page.$(selector);
+    field.value = text;
+    field.dispatchEvent(new page.window.Event('input', { bubbles: true }));
+  };
+
+  test('Ctrl+K over a quick task with text asks; going back keeps the text, closing opens the palette', async () => {
+    press(page, ctrl('n', 'KeyN'));
+    type(page, '#quickTaskTitleV157', 'Полить цветы');
+    press(page, ctrl('л', 'KeyK'));
+    assert.ok(ask(page), 'the user is asked');
+    assert.equal(palette(page), null);
+    page.click('dialog.qv-layer-ask [data-layer-keep]');
+    assert.equal(ask(page), null);
+    assert.ok(modalOpen(page));
+    assert.equal(page.$('#quickTaskTitleV157').value, 'Полить цветы');
+
+    press(page, ctrl('k', 'KeyK'));
+    press(page, { key: 'Escape', code: 'Escape' });
+    assert.equal(ask(page), null, 'Escape answers the question with "go back"');
+    assert.equal(page.$('#quickTaskTitleV157').value, 'Полить цветы');
+
+    press(page, ctrl('k', 'KeyK'));
+    page.click('dialog.qv-layer-ask [data-layer-discard]');
+    assert.equal(modalOpen(page), false);
+    assert.ok(palette(page), 'the palette opens once the dialog is closed');
+  });
+
+  test('Ctrl+K over an empty quick task opens the palette without a question', async () => {
+    press(page, ctrl('n', 'KeyN'));
+    press(page, ctrl('k', 'KeyK'));
+    assert.equal(ask(page), null);
+    assert.equal(modalOpen(page), false);
+    assert.ok(palette(page));
+  });
+
+  test('the layout editor with a moved card asks before the palette replaces it', async () => {
+    page.window.openArrowLayoutEditorV122();
+    page.click('#arrowEditorV122 [data-editor-action="down"]');
+    press(page, ctrl('k', 'KeyK'));
+    assert.ok(ask(page));
+    page.click('dialog.qv-layer-ask [data-layer-keep]');
+    assert.ok(page.$('#arrowEditorV122'), 'the editor and its change stay');
+    assert.equal(page.$('#arrowEditorV122 .arrow-editor-status-v122').textContent, 'Изменения ещё не сохранены');
+    assert.notEqual(page.$$('#arrowEditorV122 [data-unit]')[0].getAttribute('data-unit'), 'progress');
+  });
+
+  test('Escape in the preset menu closes the menu, not the editor', async () => {
+    page.window.openArrowLayoutEditorV122();
+    page.click('#arrowEditorV122 [data-editor-action="presets"]');
+    assert.equal(page.$('#arrowPresetMenuV122').hidden, false);
+    press(page, { key: 'Escape', code: 'Escape' });
+    assert.equal(page.$('#arrowPresetMenuV122').hidden, true);
+    assert.ok(page.$('#arrowEditorV122'));
+    press(page, { key: 'Escape', code: 'Escape' });
+    assert.equal(page.$('#arrowEditorV122'), null);
+  });
+
+  test('Ctrl+N over a shell dialog with typed text asks before replacing it', async () => {
+    page.window.openArrowLayoutEditorV122();
+    press(page, ctrl('n', 'KeyN'));
+    type(page, '#quickTaskTitleV157', 'Читать 20 минут 📚');
+    page.$('#modalSubmit').focus();
+    press(page, ctrl('т', 'KeyN'));
+    assert.ok(ask(page));
+    page.click('dialog.qv-layer-ask [data-layer-keep]');
+    assert.equal(page.$('#quickTaskTitleV157').value, 'Читать 20 минут 📚');
+    assert.ok(page.$('#arrowEditorV122'), 'the editor underneath was never touched');
+  });
 });

@@ -18,7 +18,7 @@ describe('when a check delivers', () => {
     { name: 'quiet hours 22:00–08:00 block at 23:30', time: at(23, 30), cfg: ON, windows: [] },
     { name: 'quiet hours 22:00–08:00 block at 07:59', time: at(7, 59), cfg: { ...ON, morningEnabled: true, morning: '07:00' }, windows: [] },
     { name: 'quiet hours end at 08:00', time: at(8, 0), cfg: { ...ON, morningEnabled: true, morning: '07:00' }, windows: ['morning'] },
-    { name: 'equal quiet start and end never block', time: at(23, 30), cfg: { ...ON, quietStart: '23:00', quietEnd: '23:00' }, windows: ['day'] },
+    { name: 'equal quiet start and end never block', time: at(23, 30), cfg: { ...ON, quietStart: '23:00', quietEnd: '23:00' }, windows: ['day', 'evening'] },
     { name: 'reminders off deliver nothing', time: at(14, 0), cfg: { enabled: false }, windows: [] },
     { name: 'a window switched off is skipped', time: at(15, 0), cfg: { ...ON, dayEnabled: false }, windows: [] },
     { name: 'a window already delivered today is not repeated', time: at(15, 0), cfg: { ...ON, sentDate: '2024-06-15', sentWindows: ['day'], sentCount: 1 }, windows: ['day'] },
@@ -29,26 +29,36 @@ describe('when a check delivers', () => {
     test(c.name, async () => {
       page = await openAt(c.time, c.cfg);
       assert.deepEqual(config(page).sentWindows, c.windows);
-      const delivered = c.cfg.sentDate === '2024-06-15' ? 0 : c.windows.length;
+      // One notification at most: windows passed unsent are folded into the current one.
+      const delivered = c.cfg.sentDate === '2024-06-15' || !c.windows.length ? 0 : 1;
       assert.equal(page.api.notices().length, delivered);
       assert.equal(!!box(page), delivered > 0);
     });
   }
 
-  test('opened at 20:00 for the first time it delivers the day window, then the evening one', async () => {
+  // The 14:00 reminder is not delivered six hours late, nor two reminders 30 s apart: the missed
+  // window is folded into the evening one.
+  test('opened at 20:00 for the first time, the missed day window folds into one evening reminder', async () => {
     page = await openAt(at(20, 0), { ...ON, maxPerDay: 3 });
-    assert.deepEqual(config(page).sentWindows, ['day']);
-    await jump(page, 30000);
     assert.deepEqual(config(page).sentWindows, ['day', 'evening']);
-    assert.equal(config(page).sentCount, 2);
+    assert.equal(config(page).sentCount, 1);
     assert.equal(config(page).window, 'evening');
     await jump(page, 30000);
+    await jump(page, 30000);
+    assert.equal(page.api.notices().length, 1);
+  });
+
+  test('at 15:00 the day window is current and the evening one comes at its time', async () => {
+    page = await openAt(at(15, 0), { ...ON, morningEnabled: true, maxPerDay: 3 });
+    assert.deepEqual(config(page).sentWindows, ['morning', 'day'], 'the morning folded into the day');
+    await jump(page, 4 * 3600000);
+    assert.deepEqual(config(page).sentWindows, ['morning', 'day', 'evening']);
     assert.equal(page.api.notices().length, 2);
   });
 
   test('the daily maximum stops further windows', async () => {
-    page = await openAt(at(20, 0), { ...ON, maxPerDay: 1 });
-    await jump(page, 60000);
+    page = await openAt(at(15, 0), { ...ON, maxPerDay: 1 });
+    await jump(page, 5 * 3600000);
     await jump(page, 60000);
     assert.deepEqual(config(page).sentWindows, ['day']);
     assert.equal(page.api.notices().length, 1);
@@ -63,7 +73,7 @@ describe('when a check delivers', () => {
 
   test('the first check after midnight resets the counters, and the morning window comes again', async () => {
     page = await openAt(at(23, 59), { ...ON, morningEnabled: true, morning: '00:00', quietStart: '00:00', quietEnd: '00:00', maxPerDay: 1 });
-    assert.deepEqual(config(page).sentWindows, ['morning']);
+    assert.deepEqual(config(page).sentWindows, ['morning', 'day', 'evening']);
     await jump(page, 60000);
     assert.equal(config(page).sentDate, '2024-06-16');
     assert.deepEqual(config(page).sentWindows, ['morning']);
@@ -100,47 +110,26 @@ describe('the host and the texts', () => {
     assert.equal(config(page).sentCount, 1);
   });
 
-  test('a refusal (400) still shows the box, counts, and is never asked again', async () => {
-    page = await openAt(at(14, 0), ON, { systemStatus: 400 });
-    assert.ok(box(page));
-    assert.equal(config(page).sentCount, 1);
-    await jump(page, 30000);
-    await jump(page, 5 * 60000);
-    assert.equal(page.api.notices().length, 1);
-  });
-
-  for (const failure of [500, 'network']) {
-    test(`a failure (${failure}) shows the box and asks again while it is open`, async () => {
+  // Only a notification the system showed is a delivery: a failure or refusal shows no box,
+  // counts nothing, and the next check asks again until the host shows it.
+  for (const failure of [500, 400, 'network']) {
+    test(`a failure (${failure}) shows and records nothing, and the next check asks again`, async () => {
       page = await openAt(at(14, 0), ON, { systemStatus: failure });
-      assert.ok(box(page));
-      assert.equal(config(page).sentCount, 1);
+      assert.equal(box(page), null);
+      assert.equal(config(page).sentCount, 0);
+      assert.deepEqual(config(page).sentWindows, []);
       await jump(page, 30000);
       assert.equal(page.api.notices().length, 2, 'asked again at the next check');
+      assert.equal(config(page).sentCount, 0);
       page.api.systemStatus = 200;
       await jump(page, 30000);
       await jump(page, 60000);
       assert.equal(page.api.notices().length, 3, 'no more once the host showed it');
       assert.equal(config(page).sentCount, 1);
+      assert.deepEqual(config(page).sentWindows, ['day']);
+      assert.ok(box(page));
     });
   }
-
-  test('a retry the host refuses (400) is the last one', async () => {
-    page = await openAt(at(14, 0), ON, { systemStatus: 500 });
-    page.api.systemStatus = 400;
-    await jump(page, 30000);
-    await jump(page, 30000);
-    assert.equal(page.api.notices().length, 2);
-    assert.ok(box(page));
-  });
-
-  test('closing the box ends the retries of a failed notification', async () => {
-    page = await openAt(at(14, 0), ON, { systemStatus: 500 });
-    await press(page, 'close');
-    assert.equal(box(page), null);
-    await jump(page, 60000);
-    await jump(page, 60000);
-    assert.equal(page.api.notices().length, 1);
-  });
 });
 
 describe('the box\'s quick actions', () => {
@@ -191,6 +180,27 @@ describe('the box\'s quick actions', () => {
     await jump(page, 60000);
     assert.equal(page.api.notices().length, 2);
     assert.ok(box(page));
+  });
+
+  // A snooze at 21:55 with quiet hours from 22:00 keeps its promise when they end, and says when.
+  test('a snooze running into quiet hours comes back when they end, the next morning', async () => {
+    page = await openAt(at(21, 55), { ...ON, eveningEnabled: true, maxPerDay: 3 });
+    assert.equal(page.api.notices().length, 1);
+    await press(page, 'snooze');
+    assert.equal(toastText(page), 'Напомню в 08:00');
+    await jump(page, 10 * 60000);
+    await jump(page, 60 * 60000);
+    assert.equal(page.api.notices().length, 1, 'nothing in quiet hours');
+    await jump(page, at(7, 59, 16) - page.clock.now());
+    assert.equal(page.api.notices().length, 1);
+    await jump(page, 60000);
+    assert.equal(page.api.notices().length, 2, 'the owed reminder at 08:00');
+    assert.ok(box(page));
+    assert.equal(config(page).sentDate, '2024-06-16');
+    assert.equal(config(page).sentCount, 0, 'owed from yesterday, not counted again today');
+    assert.equal(config(page).snoozedWindow, '');
+    await jump(page, 60000);
+    assert.equal(page.api.notices().length, 2, 'once');
   });
 
   test('at the daily maximum a snoozed reminder still comes back, without counting again', async () => {

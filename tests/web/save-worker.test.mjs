@@ -159,7 +159,10 @@ describe('the worker prepares the bytes the page would', () => {
   test('a tick saved through the worker stores the same bytes and history as one saved on the page', async () => {
     const results = [];
     for (const withWorker of [false, true]) {
-      const page = await openPage({ stored: buildDocument({ tasks: 8, days: 60, seed: 5, history: 12, today: '2024-06-15' }), settle: 4000 });
+      const doc = buildDocument({ tasks: 8, days: 60, seed: 5, history: 12, today: '2024-06-15' });
+      // A tracker in use has passed its first run; without the flag the start would save it.
+      doc.settings.onboardingV140Done = true;
+      const page = await openPage({ stored: doc, settle: 4000 });
       const control = withWorker ? installWorker(page) : null;
       let seed = 7;
       page.window.Math.random = () => { seed = (seed * 16807) % 2147483647; return seed / 2147483647; };

@@ -175,6 +175,59 @@ describe('dialog, toasts and markup helpers', () => {
     page.close();
   });
 
+  // A dialog that was busy (OK disabled) or holding the user (no Cancel, no ×) when it went, by
+  // whichever way, leaves the next dialog with a working OK, Cancel and ×.
+  test('every way of closing leaves the next dialog working', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000 });
+    const modal = page.$('#modal');
+    const escape = () => page.document.activeElement.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true }));
+    const ways = [
+      ['Escape', escape],
+      ['the backdrop', () => modal.dispatchEvent(new page.window.MouseEvent('click', { bubbles: true }))],
+      ['the ×', () => page.click('#modalClose')],
+      ['the owner, after its work (a restore)', () => page.window.closeModal()],
+      ['the browser (a dialog form of its own)', () => { modal.removeAttribute('open'); modal.dispatchEvent(new page.window.Event('close')); }]
+    ];
+    for (const [way, close] of ways) {
+      page.window.askConfirm({ title: 'Занято', message: 'Идёт восстановление', onOk: () => {} });
+      page.$('#modalSubmit').disabled = true;
+      page.$('#modalCancel').hidden = true;
+      page.$('#modalClose').hidden = true;
+      close();
+      assert.equal(modal.hasAttribute('open'), false, way + ' closed it');
+      page.window.askConfirm({ title: 'Сбросить PIN-код?', okText: 'Сбросить PIN', onOk: () => {} });
+      assert.equal(page.$('#modalSubmit').disabled, false, way + ': OK works');
+      assert.equal(page.$('#modalCancel').hidden, false, way + ': Cancel is there');
+      assert.equal(page.$('#modalClose').hidden, false, way + ': × is there');
+      page.window.closeModal();
+    }
+    page.close();
+  });
+
+  test('a guarded dialog stays on Escape, the backdrop and the ×; its owner closes it', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000 });
+    const modal = page.$('#modal');
+    let kept = false;
+    page.window.askConfirm({ title: 'Резервный код', onOk: () => {} });
+    page.window.guardModal(() => kept);
+    page.document.body.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+    modal.dispatchEvent(new page.window.MouseEvent('click', { bubbles: true }));
+    page.click('#modalClose');
+    page.window.quorvelLayers.clear();
+    assert.ok(modal.hasAttribute('open'), 'still open');
+    kept = true;
+    page.document.body.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+    assert.equal(modal.hasAttribute('open'), false);
+    page.window.askConfirm({ title: 'Ещё раз', onOk: () => {} });
+    page.window.guardModal(() => false);
+    page.window.closeModal();
+    assert.equal(modal.hasAttribute('open'), false, 'the owner always closes');
+    page.window.askConfirm({ title: 'Без охраны', onOk: () => {} });
+    page.click('#modalClose');
+    assert.equal(modal.hasAttribute('open'), false, 'closeModal took the guard away');
+    page.close();
+  });
+
   test('the empty-state card escapes every text and opens its action', async () => {
     const page = await openPage({ stored: null, settle: 1000 });
     const html = page.window.guidedEmptyV154({ title: '<x>', text: '"y"', primary: 'Добавить <b>', action: 'goal', secondary: 'или позже' });

@@ -58,16 +58,190 @@ function showToast(message) {
 }
 showToast.timer = null;
 
+/* ---- Layers: one owner of what stands over the page ---- */
+// Dialogs, overlays and the palette add themselves here when they open and leave when they
+// close. Escape, a backdrop click, a close button and a layer opening in another's place all ask
+// the top layer through its own `close(reason)`, which may say no (a recovery code not yet kept,
+// a menu inside the layer that closes first); no module closes another module's layer behind its
+// back. A layer holding typed work it would lose says so through `unsaved()`: before it is
+// replaced the user is asked. Reasons: "escape", "backdrop", "button", "replace", "discard".
+// Layer: { id, element, close(reason) → true when it went away, unsaved() → bool (optional) }.
+var layerStack = [];
+var LAYER_TEXT = {
+  askTitle: 'Закрыть без сохранения?',
+  askText: 'Введённое в открытом окне пропадёт.',
+  discard: 'Закрыть без сохранения',
+  keep: 'Вернуться'
+};
+if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
+  try {
+    window.quorvelI18n.extend({ entries: {
+      'Закрыть без сохранения?': 'Close without saving?',
+      'Введённое в открытом окне пропадёт.': 'What you typed in the open window will be lost.',
+      'Закрыть без сохранения': 'Close without saving',
+      'Вернуться': 'Go back'
+    } });
+  } catch (error) { /* the question stays in Russian */ }
+}
+// A layer whose element left the page, or whose dialog was closed by the browser, is gone.
+function layerAlive(layer) {
+  var element = layer.element;
+  if (!element || !element.isConnected) return false;
+  return element.tagName !== 'DIALOG' || isModalOpen(element);
+}
+function pruneLayers() { layerStack = layerStack.filter(layerAlive); }
+function pushLayer(layer) {
+  dropLayer(layer);
+  layerStack.push(layer);
+  var element = layer.element;
+  if (element && element.tagName === 'DIALOG' && !element.__qvLayerBound) {
+    element.__qvLayerBound = true;
+    // The browser's own close request (a key the page did not see first) takes the same path.
+    element.addEventListener('cancel', function (event) {
+      event.preventDefault();
+      var owner = layerOf(element);
+      if (owner) requestLayerClose(owner, 'escape');
+    });
+    // The close event comes a task later: a dialog opened again meanwhile stays a layer.
+    element.addEventListener('close', function () { var owner = layerOf(element); if (owner && !isModalOpen(element)) dropLayer(owner); });
+  }
+  return layer;
+}
+function findLayerEntry(layer) { return layerStack.indexOf(layer) >= 0; }
+function dropLayer(layer) { layerStack = layerStack.filter(function (entry) { return entry !== layer; }); }
+function layerOf(element) {
+  for (var i = layerStack.length - 1; i >= 0; i--) if (layerStack[i].element === element) return layerStack[i];
+  return null;
+}
+function topLayer() { pruneLayers(); return layerStack.length ? layerStack[layerStack.length - 1] : null; }
+function findLayer(id) {
+  pruneLayers();
+  for (var i = layerStack.length - 1; i >= 0; i--) if (layerStack[i].id === id) return layerStack[i];
+  return null;
+}
+// True when the layer went away.
+function requestLayerClose(layer, reason) {
+  if (!layer) return true;
+  var closed = false;
+  try { closed = layer.close(reason) !== false; } catch (error) { reportQuietly(error); closed = false; }
+  if (closed || !layerAlive(layer)) { dropLayer(layer); return true; }
+  return false;
+}
+function layerUnsaved(layer) {
+  try { return typeof layer.unsaved === 'function' && !!layer.unsaved(); } catch (error) { return false; }
+}
+// Closes `layer` to make room for another. With typed work in it the user chooses first;
+// done(true) once it is gone, done(false) when it stays. Without a question done runs at once.
+function replaceLayer(layer, done) {
+  var finish = typeof done === 'function' ? done : function () {};
+  if (!layer || !layerAlive(layer)) { if (layer) dropLayer(layer); finish(true); return; }
+  if (!layerUnsaved(layer)) { finish(requestLayerClose(layer, 'replace')); return; }
+  askDiscard(function (discard) { finish(discard ? requestLayerClose(layer, 'discard') : false); });
+}
+// Closes every layer from the top down, stopping at the first that stays.
+function clearLayers(done) {
+  var finish = typeof done === 'function' ? done : function () {};
+  var top = topLayer();
+  if (!top) { finish(true); return; }
+  replaceLayer(top, function (gone) { if (gone) clearLayers(finish); else finish(false); });
+}
+function askDiscard(answer) {
+  var ask = document.createElement('dialog');
+  ask.className = 'modal qv-layer-ask';
+  ask.setAttribute('aria-labelledby', 'qvLayerAskTitle');
+  ask.setAttribute('aria-describedby', 'qvLayerAskText');
+  ask.innerHTML = '<div class="modal-head"><h2 id="qvLayerAskTitle">' + escapeHtml(LAYER_TEXT.askTitle) + '</h2></div>' +
+    '<div class="modal-body"><p id="qvLayerAskText">' + escapeHtml(LAYER_TEXT.askText) + '</p></div>' +
+    '<div class="modal-actions"><button type="button" class="ghost" data-layer-keep>' + escapeHtml(LAYER_TEXT.keep) + '</button>' +
+    '<button type="button" class="danger" data-layer-discard>' + escapeHtml(LAYER_TEXT.discard) + '</button></div>';
+  var settled = false;
+  var layer = { id: 'discard-question', element: ask };
+  var settle = function (discard) {
+    if (settled) return true;
+    settled = true;
+    dropLayer(layer);
+    if (isModalOpen(ask) && typeof ask.close === 'function') ask.close();
+    ask.remove();
+    answer(discard);
+    return true;
+  };
+  layer.close = function () { return settle(false); };
+  ask.addEventListener('click', function (event) {
+    if (event.target === ask) settle(false);
+    else if (event.target.closest && event.target.closest('[data-layer-discard]')) settle(true);
+    else if (event.target.closest && event.target.closest('[data-layer-keep]')) settle(false);
+  });
+  document.body.appendChild(ask);
+  try { if (typeof ask.showModal === 'function') ask.showModal(); else ask.setAttribute('open', ''); } catch (error) { ask.setAttribute('open', ''); }
+  pushLayer(layer);
+  var keep = ask.querySelector('[data-layer-keep]');
+  if (keep) keep.focus();
+}
+// Escape closes the top layer only, before any other handler sees the key; an open colour
+// palette inside a dialog closes by itself first.
+function onLayerKeyDown(event) {
+  if (event.key !== 'Escape' || event.defaultPrevented || event.isComposing) return;
+  if (event.target && event.target.closest && event.target.closest('.color-picker-field.open')) return;
+  var top = topLayer();
+  if (!top) return;
+  event.preventDefault();
+  event.stopPropagation();
+  if (typeof event.stopImmediatePropagation === 'function') event.stopImmediatePropagation();
+  requestLayerClose(top, 'escape');
+}
+window.quorvelLayers = {
+  push: pushLayer, remove: dropLayer, top: topLayer, find: findLayer,
+  request: requestLayerClose, replace: replaceLayer, clear: clearLayers,
+  closeTop: function (reason) { var top = topLayer(); return top ? requestLayerClose(top, reason || 'escape') : false; }
+};
+
 var MODAL_VARIANT_CLASSES = ['task-modal', 'goal-modal', 'goal-modal-v491', 'goal-modal-v492', 'goal-modal-v493', 'goal-modal-v494'];
-function closeModal() {
+// The shell dialog as a layer. Its owner of the moment may hold it open (`guardModal`); its
+// typed work is what differs from the fields as they were when it opened.
+var modalLayer = {
+  id: 'modal',
+  element: null,
+  guard: null,
+  baseline: '',
+  close: function (reason) {
+    if (modalLayer.guard && reason !== 'program') {
+      var allowed = false;
+      try { allowed = modalLayer.guard(reason) !== false; } catch (error) { allowed = false; }
+      if (!allowed) return false;
+    }
+    closeModal();
+    return true;
+  },
+  unsaved: function () { return !!modalLayer.element && modalFieldsText(modalLayer.element) !== modalLayer.baseline; }
+};
+function modalFieldsText(modal) {
+  return $$('#modalBody input, #modalBody textarea, #modalBody select', modal).map(function (field) {
+    var type = asText(field.type).toLowerCase();
+    if (['button', 'submit', 'reset', 'hidden', 'file', 'image'].indexOf(type) >= 0) return '';
+    return type === 'checkbox' || type === 'radio' ? String(field.checked) : field.value;
+  }).join('\u0000');
+}
+// `guard(reason)` returns false to keep the dialog open when the user would close it (Escape, the
+// backdrop, a close button, another layer); the owner's own closeModal() always closes. Cleared
+// by closeModal.
+function guardModal(guard) { modalLayer.guard = typeof guard === 'function' ? guard : null; }
+function requestModalClose(reason) { return requestLayerClose(modalLayer, reason); }
+// Everything a dialog may have changed on the shared controls goes back, so the next dialog
+// opens with a working OK, Cancel and ×.
+function resetModalControls() {
   var form = document.getElementById('modalForm');
   if (form) form.onsubmit = null;
   var submit = document.getElementById('modalSubmit');
-  // A dialog that disabled its button while it worked (a restore) must not hand the next one a
-  // button that cannot be pressed.
-  if (submit) { submit.textContent = 'Сохранить'; submit.className = 'primary'; submit.disabled = false; }
+  if (submit) { submit.textContent = 'Сохранить'; submit.className = 'primary'; submit.disabled = false; submit.hidden = false; }
   var cancel = document.getElementById('modalCancel');
-  if (cancel) cancel.textContent = 'Отмена';
+  if (cancel) { cancel.textContent = 'Отмена'; cancel.hidden = false; cancel.disabled = false; }
+  var close = document.getElementById('modalClose');
+  if (close) { close.hidden = false; close.disabled = false; }
+  modalLayer.guard = null;
+}
+function closeModal() {
+  resetModalControls();
+  dropLayer(modalLayer);
   var modal = document.getElementById('modal');
   if (!modal) return;
   MODAL_VARIANT_CLASSES.forEach(function (c) { modal.classList.remove(c); });
@@ -79,11 +253,16 @@ function closeModal() {
 function isModalOpen(modal) { return !!modal && (modal.open === true || modal.hasAttribute('open')); }
 function openModalDialog() {
   var modal = document.getElementById('modal');
-  if (!modal || isModalOpen(modal)) return;
-  try {
-    if (typeof modal.showModal === 'function') { modal.showModal(); return; }
-  } catch (error) { /* not attached or already open: fall back to the attribute */ }
-  modal.setAttribute('open', '');
+  if (!modal) return;
+  modalLayer.element = modal;
+  if (!isModalOpen(modal)) {
+    try {
+      if (typeof modal.showModal === 'function') modal.showModal();
+      else modal.setAttribute('open', '');
+    } catch (error) { modal.setAttribute('open', ''); } // not attached or already open
+  }
+  modalLayer.baseline = modalFieldsText(modal);
+  pushLayer(modalLayer);
 }
 // `danger: true` given explicitly is the one mark of a dangerous confirmation (a deletion the
 // user may switch off asking for, in the settings); the default only styles the button.
@@ -321,15 +500,16 @@ function bindGlobal() {
     relabelSaveIndicator();
   });
   var close = document.getElementById('modalClose');
-  if (close) close.addEventListener('click', closeModal);
+  if (close) close.addEventListener('click', function () { requestModalClose('button'); });
   var cancel = document.getElementById('modalCancel');
-  if (cancel) cancel.addEventListener('click', closeModal);
+  if (cancel) cancel.addEventListener('click', function () { requestModalClose('button'); });
   var modal = document.getElementById('modal');
   if (modal) {
-    modal.addEventListener('click', function (event) { if (event.target === modal) closeModal(); });
-    // Escape closes the dialog through the browser; keep the shell's reset in step with it.
-    modal.addEventListener('cancel', function (event) { event.preventDefault(); closeModal(); });
+    modal.addEventListener('click', function (event) { if (event.target === modal) requestModalClose('backdrop'); });
+    // Closed by the browser itself (a dialog form's own submit): the shell's reset follows.
+    modal.addEventListener('close', function () { if (findLayerEntry(modalLayer) && !isModalOpen(modal)) closeModal(); });
   }
+  window.addEventListener('keydown', onLayerKeyDown, true);
 }
 bindGlobal.done = false;
 

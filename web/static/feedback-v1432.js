@@ -7,9 +7,12 @@
 
    How it works: one `dialog` (#feedbackDialogV1432) is made on first use and reused. The form is
    drawn at each opening from a draft that lives as long as the page, so a click on the backdrop
-   or Escape loses nothing typed; a successful send clears it. Lengths are counted in code points,
-   as the host counts them. The host (`/api/feedback`) applies the binding rules; its messages are
-   shown as they come. The optional reporting hook is `quorvelGrowthV140.track`.
+   or Escape loses nothing typed; a successful send clears it. Nothing typed or pasted is cut: near
+   a field's limit a counter shows the length, and a text over it is refused at sending with the
+   field's message, the focus on the field. Lengths are counted in code points, as the host counts
+   them. The host (`/api/feedback`) applies the binding rules; its messages are shown as they
+   come. A send outlives the dialog: closed while sending, the dialog shows the outcome when it is
+   opened again. The optional reporting hook is `quorvelGrowthV140.track`.
 
    Wraps `render`, so labels drawn by any view show the cached count. Installed once. */
 (function () {
@@ -42,11 +45,47 @@
     ['name', 2, 'Укажите имя.'],
     ['contact', 5, 'Укажите email или Telegram.']
   ];
+  // Above the limit, at sending: the host's own message for the field.
+  var MAXIMUM_TEXTS = {
+    subject: 'Кратко опишите проблему: от 5 до 120 символов.',
+    steps: 'Опишите шаги воспроизведения: от 15 до 2500 символов.',
+    expected: 'Опишите ожидаемый результат: от 5 до 1200 символов.',
+    actual: 'Опишите фактический результат: от 5 до 2000 символов.',
+    name: 'Укажите имя: от 2 до 80 символов.',
+    contact: 'Укажите email или Telegram для уточняющих вопросов.'
+  };
+  // The counter shows from this share of the limit on.
+  var COUNTER_FROM = 0.8;
   var OPEN_FOCUS_DELAY = 40;
+  var NO_CONNECTION = 'Не удалось связаться с Quorvel. Проверьте, что приложение запущено, и отправьте ещё раз.';
+  var SENDING = 'Отправляем…';
+
+  if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
+    try {
+      window.quorvelI18n.extend({
+        entries: {
+          'Кратко опишите проблему: от 5 до 120 символов.': 'Describe the problem briefly: 5 to 120 characters.',
+          'Опишите шаги воспроизведения: от 15 до 2500 символов.': 'Describe the steps: 15 to 2500 characters.',
+          'Опишите ожидаемый результат: от 5 до 1200 символов.': 'Describe the expected result: 5 to 1200 characters.',
+          'Опишите фактический результат: от 5 до 2000 символов.': 'Describe the actual result: 5 to 2000 characters.',
+          'Укажите имя: от 2 до 80 символов.': 'Enter your name: 2 to 80 characters.',
+          'Укажите email или Telegram для уточняющих вопросов.': 'Enter an email or Telegram for follow-up questions.',
+          'Не удалось связаться с Quorvel. Проверьте, что приложение запущено, и отправьте ещё раз.': 'Could not reach Quorvel. Check that the app is running and send again.',
+          'Не удалось прочитать форму.': 'The form could not be read.',
+          'Не удалось отправить отзыв.': 'Could not send the feedback.',
+          'Отправляем…': 'Sending…'
+        },
+        patterns: [[/^(\d+) \/ (\d+)$/, '$1 / $2']]
+      });
+    } catch (error) { /* the form stays in Russian */ }
+  }
 
   var status = { remaining: null, retryAfterSeconds: 0 };
   var draft = emptyDraft();
   var sending = false;
+  // The outcome of a send that ended while the dialog was closed, shown at the next opening:
+  // { answer } for an accepted report, { error } for a refusal.
+  var unseen = null;
 
   function emptyDraft() {
     return { category: CATEGORIES[0][0], frequency: FREQUENCIES[0], subject: '', steps: '', expected: '', actual: '', occurred: '', name: '', contact: '' };
@@ -54,7 +93,8 @@
   function esc(value) { return escapeHtml(value); }
   // Code points, the unit the host counts in (an emoji is one, not two).
   function codePoints(text) { return Array.from(String(text || '')).length; }
-  function clipCodePoints(text, max) { return Array.from(String(text || '')).slice(0, max).join(''); }
+  // A lone surrogate (half an emoji, from a clipboard) cannot be read by the host as JSON.
+  function wellFormed(text) { return typeof text.toWellFormed === 'function' ? text.toWellFormed() : text; }
   // Empty when the page has no host to talk to (opened from disk): then nothing is requested.
   function apiAddress(route) {
     var base = typeof quorvelApiBase === 'function' ? quorvelApiBase() : String(window.__QUORVEL_API_BASE || '');
@@ -140,10 +180,38 @@
       (field.placeholder ? ' placeholder="' + esc(field.placeholder) + '"' : '') +
       (field.autocomplete ? ' autocomplete="' + field.autocomplete + '"' : '');
     var value = draft[field.key] || '';
+    var note = field.max ? ' aria-describedby="' + id + '-count ' + id + '-note"' : '';
     var control = field.area
-      ? '<textarea' + attrs + ' rows="' + (field.wide ? 4 : 3) + '" translate="no">' + esc(value) + '</textarea>'
-      : '<input type="' + (field.type || 'text') + '"' + attrs + ' value="' + esc(value) + '" translate="no">';
-    return '<label class="feedback-field-v1432' + (field.wide ? ' wide' : '') + '" for="' + id + '"><span>' + esc(field.label) + '</span>' + control + '</label>';
+      ? '<textarea' + attrs + note + ' rows="' + (field.wide ? 4 : 3) + '" translate="no">' + esc(value) + '</textarea>'
+      : '<input type="' + (field.type || 'text') + '"' + attrs + note + ' value="' + esc(value) + '" translate="no">';
+    var extras = field.max
+      ? '<small class="feedback-count-v1432" id="' + id + '-count" data-feedback-count="' + field.key + '" hidden></small>' +
+        '<small class="feedback-note-v1432" id="' + id + '-note" data-feedback-note="' + field.key + '" hidden></small>'
+      : '';
+    return '<label class="feedback-field-v1432' + (field.wide ? ' wide' : '') + '" for="' + id + '"><span>' + esc(field.label) + '</span>' + control + extras + '</label>';
+  }
+  function fieldOf(key) { for (var i = 0; i < TEXT_FIELDS.length; i++) if (TEXT_FIELDS[i].key === key) return TEXT_FIELDS[i]; return null; }
+  // The counter appears near the limit and stays while the text is over it.
+  function updateCounter(form, key) {
+    var field = fieldOf(key);
+    var counter = form.querySelector('[data-feedback-count="' + key + '"]');
+    if (!field || !field.max || !counter) return;
+    var length = codePoints(String(draft[key] || '').trim());
+    var over = length > field.max;
+    counter.hidden = length < Math.ceil(field.max * COUNTER_FROM);
+    counter.textContent = length + ' / ' + field.max;
+    counter.classList.toggle('over', over);
+    if (!over) markField(form, key, '');
+  }
+  // A field's own message under it, and `aria-invalid` while it holds one.
+  function markField(form, key, message) {
+    var control = form.querySelector('[data-feedback-' + key + ']');
+    var note = form.querySelector('[data-feedback-note="' + key + '"]');
+    if (control) { if (message) control.setAttribute('aria-invalid', 'true'); else control.removeAttribute('aria-invalid'); }
+    if (note) { note.textContent = message; note.hidden = !message; }
+  }
+  function clearMarks(form) {
+    TEXT_FIELDS.forEach(function (field) { if (field.max) markField(form, field.key, ''); });
   }
   function headerHtml() {
     return '<header class="feedback-head-v1432"><div><small>💬 Связь с разработчиком</small>' +
@@ -160,7 +228,7 @@
       TEXT_FIELDS.map(textFieldHtml).join('') + '</div>' +
       '<p class="feedback-error-v1432" data-feedback-error role="alert"></p>' +
       '<div class="feedback-actions-v1432"><button type="button" class="ghost" data-feedback-close>Отмена</button>' +
-      '<button type="submit" class="primary" data-feedback-submit' + (blocked ? ' disabled' : '') + '>Отправить отзыв</button></div></form>';
+      '<button type="submit" class="primary" data-feedback-submit' + (blocked || sending ? ' disabled' : '') + '>' + (sending ? SENDING : 'Отправить отзыв') + '</button></div></form>';
   }
   function deliveryHtml(answer) {
     if (answer.delivered === true) return '<p>Отзыв доставлен разработчику.</p>';
@@ -205,15 +273,20 @@
     return dialog;
   }
   function isOpen(dialog) { return !!dialog && (dialog.open === true || dialog.hasAttribute('open')); }
+  // A layer of the shell's layer owner; closing never loses the draft, so it never asks.
+  var layer = { id: 'feedback', element: null, close: function () { close(); return true; } };
   function showDialog(dialog) {
     if (isOpen(dialog)) return;
     try {
-      if (typeof dialog.showModal === 'function') { dialog.showModal(); return; }
-    } catch (error) { /* fall back to the attribute */ }
-    dialog.setAttribute('open', '');
+      if (typeof dialog.showModal === 'function') dialog.showModal();
+      else dialog.setAttribute('open', '');
+    } catch (error) { dialog.setAttribute('open', ''); }
+    layer.element = dialog;
+    if (window.quorvelLayers) window.quorvelLayers.push(layer);
   }
   function close() {
     var dialog = document.getElementById('feedbackDialogV1432');
+    if (window.quorvelLayers) window.quorvelLayers.remove(layer);
     if (!isOpen(dialog)) return;
     if (typeof dialog.close === 'function') dialog.close();
     dialog.removeAttribute('open');
@@ -228,9 +301,15 @@
     if (!element || typeof element.hasAttribute !== 'function') return;
     var key = fieldKey(element);
     if (!key) return;
-    var max = Number(element.getAttribute('data-max'));
-    if (max && codePoints(element.value) > max) element.value = clipCodePoints(element.value, max);
     draft[key] = element.value;
+    var form = element.closest ? element.closest('form.feedback-form-v1432') : null;
+    if (form) updateCounter(form, key);
+  }
+  function drawForm(dialog) {
+    dialog.innerHTML = formHtml();
+    var form = dialog.querySelector('form.feedback-form-v1432');
+    TEXT_FIELDS.forEach(function (field) { updateCounter(form, field.key); });
+    return form;
   }
   function open() {
     var dialog = dialogElement();
@@ -238,7 +317,9 @@
     dialog.innerHTML = placeholderHtml();
     return refreshStatus().then(function () {
       if (!isOpen(dialog)) return;
-      dialog.innerHTML = formHtml();
+      if (unseen && unseen.answer) { showConfirmation(dialog, unseen.answer); unseen = null; return; }
+      var form = drawForm(dialog);
+      if (unseen && unseen.error) { form.querySelector('[data-feedback-error]').textContent = unseen.error; unseen = null; }
       setTimeout(function () {
         var subject = dialog.querySelector('[data-feedback-subject]');
         if (subject && isOpen(dialog)) subject.focus();
@@ -249,16 +330,42 @@
   /* ---- sending ---- */
 
   function collect(form) {
-    var value = function (key) { var el = form.querySelector('[data-feedback-' + key + ']'); return el ? String(el.value) : ''; };
+    var value = function (key) { var el = form.querySelector('[data-feedback-' + key + ']'); return el ? wellFormed(String(el.value)) : ''; };
     return {
       category: value('category'), frequency: value('frequency'),
       subject: value('subject').trim(), steps: value('steps').trim(), expected: value('expected').trim(),
       actual: value('actual').trim(), occurredAt: value('occurred'), name: value('name').trim(), contact: value('contact').trim()
     };
   }
+  // The first broken rule in the form's order: { key, message }, or null. A field is checked for
+  // its minimum, then for its maximum.
   function firstProblem(report) {
-    for (var i = 0; i < MINIMUMS.length; i++) if (codePoints(report[MINIMUMS[i][0]]) < MINIMUMS[i][1]) return MINIMUMS[i][2];
-    return '';
+    for (var i = 0; i < MINIMUMS.length; i++) {
+      var key = MINIMUMS[i][0];
+      var length = codePoints(report[key]);
+      if (length < MINIMUMS[i][1]) return { key: key, message: MINIMUMS[i][2] };
+      if (length > fieldOf(key).max) return { key: key, message: MAXIMUM_TEXTS[key] };
+    }
+    return null;
+  }
+  function showProblem(form, problem) {
+    var errorLine = form.querySelector('[data-feedback-error]');
+    errorLine.textContent = problem.message;
+    markField(form, problem.key, problem.message);
+    var control = form.querySelector('[data-feedback-' + problem.key + ']');
+    if (!control) return;
+    control.focus();
+    if (typeof control.scrollIntoView === 'function') control.scrollIntoView({ block: 'center' });
+  }
+  // The dialog's form of the moment (it is drawn again at each opening), or null.
+  function currentForm() {
+    var dialog = document.getElementById('feedbackDialogV1432');
+    return isOpen(dialog) ? dialog.querySelector('form.feedback-form-v1432') : null;
+  }
+  function showConfirmation(dialog, answer) {
+    dialog.innerHTML = confirmationHtml(answer);
+    var done = dialog.querySelector('[data-feedback-done] .primary');
+    if (done) done.focus();
   }
   function showLimitBox(form) {
     var box = form.querySelector('[data-feedback-limit]');
@@ -275,44 +382,48 @@
     var form = dialog && dialog.querySelector('form.feedback-form-v1432');
     if (!form || sending) return Promise.resolve(false);
     var button = form.querySelector('[data-feedback-submit]');
-    var errorLine = form.querySelector('[data-feedback-error]');
     if (button && button.disabled) return Promise.resolve(false);
     var report = collect(form);
+    clearMarks(form);
     var problem = firstProblem(report);
-    if (problem) { errorLine.textContent = problem; return Promise.resolve(false); }
+    if (problem) { showProblem(form, problem); return Promise.resolve(false); }
     sending = true;
-    var label = button.textContent;
+    unseen = null;
     button.disabled = true;
-    button.textContent = 'Отправляем…';
-    errorLine.textContent = '';
+    button.textContent = SENDING;
+    form.querySelector('[data-feedback-error]').textContent = '';
     var response = null;
     return Promise.resolve().then(function () {
       var address = apiAddress('/api/feedback');
-      if (!address) throw new Error('Не удалось отправить отзыв.');
-      return fetch(address, { method: 'POST', cache: 'no-store', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(report) });
+      if (!address) throw new Error(NO_CONNECTION);
+      return fetch(address, { method: 'POST', cache: 'no-store', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(report) })
+        .catch(function () { throw new Error(NO_CONNECTION); });
     }).then(function (reply) {
       response = reply;
       return reply.json().catch(function () { return null; });
     }).then(function (parsed) {
       var answer = parsed && typeof parsed === 'object' ? parsed : {};
       if (!response.ok) {
-        if (response.status === 429 && answer.retryAfterSeconds !== undefined) {
-          setStatus(0, answer.retryAfterSeconds);
-          showLimitBox(form);
-        }
+        if (response.status === 429 && answer.retryAfterSeconds !== undefined) setStatus(0, answer.retryAfterSeconds);
         throw new Error(refusalText(response, answer));
       }
       setStatus(answer.remaining === undefined ? 0 : answer.remaining, 0);
       draft = emptyDraft();
+      sending = false;
       track('feedback_submitted', { category: CATEGORIES.map(function (c) { return c[0]; }).indexOf(report.category) });
-      dialog.innerHTML = confirmationHtml(answer);
-      var done = dialog.querySelector('[data-feedback-done] .primary');
-      if (done) done.focus();
+      // Closed while sending: the ticket waits for the next opening.
+      if (currentForm()) showConfirmation(dialog, answer); else unseen = { answer: answer };
       return true;
     }).catch(function (error) {
-      errorLine.textContent = (error && error.message) || 'Не удалось отправить отзыв.';
-      button.textContent = label;
-      button.disabled = status.remaining === 0;
+      sending = false;
+      var message = (error && error.message) || 'Не удалось отправить отзыв.';
+      var now = currentForm();
+      if (!now) { unseen = { error: message }; return false; }
+      showLimitBox(now);
+      now.querySelector('[data-feedback-error]').textContent = message;
+      var again = now.querySelector('[data-feedback-submit]');
+      again.textContent = 'Отправить отзыв';
+      again.disabled = status.remaining === 0;
       return false;
     }).finally(function () { sending = false; });
   }

@@ -11,7 +11,10 @@
    made) and draws the overlay from it; every confirmed step changes `state` through the core's
    group, id and save functions at once, so a window closed mid-way keeps what was confirmed. The
    goal step hides the overlay and opens the core's goal dialog (`openGoalModal`), then returns
-   when that dialog closes. Nothing here wraps a core function; it only calls them. Installed
+   when that dialog closes. The guide is a layer of the shell's layer owner: Escape and its "×"
+   close it, and what was reached and typed stays in memory, so opening it again resumes there.
+   It never opens by itself over a document that already holds tasks or ticks: such a document
+   gets the done flag instead. Nothing here wraps a core function; it only calls them. Installed
    once; a failure leaves the page working without the guide. */
 (function () {
   'use strict';
@@ -27,6 +30,9 @@
   var EVENT_NAMES = ['onboarding_started', 'onboarding_completed', 'onboarding_skipped', 'feedback_opened', 'feedback_submitted'];
 
   var guide = null;
+  // The guide closed before its end, kept for the next opening in this page's life.
+  var paused = null;
+  var CLOSE_LABEL = 'Закрыть';
 
   /* ---- small helpers ---- */
 
@@ -167,6 +173,9 @@
     return headHtml('ШАГ 3 · ЦЕЛЬ', 'Задайте направление движения', 'Предпросмотр открывает тот же полный редактор, который используется в разделе «Цели».') +
       goalCardHtml() + '<p class="onboarding-hint-v140">После сохранения цель сразу появится в приложении</p>';
   }
+  function closeHtml() {
+    return '<button type="button" class="onboarding-close-v140" data-onboarding-close aria-label="' + esc(CLOSE_LABEL) + '" title="' + esc(CLOSE_LABEL) + '">×</button>';
+  }
   function actionsHtml() {
     var last = guide.step === STEPS - 1;
     return '<div class="onboarding-actions-v140"><button type="button" class="ghost" data-onboarding-skip>Пропустить шаг</button>' +
@@ -183,7 +192,7 @@
     var root = overlay();
     if (!root || !guide) return;
     var card = root.querySelector('.onboarding-card-v140');
-    card.innerHTML = brandHtml() + '<div class="onboarding-main-v140">' + progressHtml() +
+    card.innerHTML = brandHtml() + '<div class="onboarding-main-v140">' + closeHtml() + progressHtml() +
       '<div class="onboarding-step-v140" data-step="' + guide.step + '">' + stepHtml() + '</div>' + actionsHtml() + '</div>';
     var first = card.querySelector('.onboarding-step-v140 input, .onboarding-step-v140 [data-onboarding-goal]');
     if (first) first.focus();
@@ -212,15 +221,32 @@
       });
     }
   }
+  // A group the guide made and the user renamed or emptied on coming back is taken away again,
+  // as long as no task uses it.
+  function dropLeftoverGroup() {
+    var made = guide.madeGroup;
+    if (!made || made === guide.group) return;
+    guide.madeGroup = '';
+    var used = (Array.isArray(state.habits) ? state.habits : []).some(function (habit) { return habit && habit.category === made; });
+    var order = state.settings && Array.isArray(state.settings.groupOrder) ? state.settings.groupOrder : null;
+    if (used || !order || order.indexOf(made) < 0) return;
+    state.settings.groupOrder = order.filter(function (name) { return name !== made; });
+  }
   function commitGroup() {
-    if (!guide.group) return true;
+    dropLeftoverGroup();
+    if (!guide.group) {
+      if (guide.groupCreated) { guide.groupCreated = false; persist('onboarding-group'); }
+      return true;
+    }
     if (isReservedGroup(guide.group)) {
       toast(reservedGroupText());
       var field = document.getElementById('onboardingGroupV140');
       if (field) field.focus();
       return false;
     }
+    var existed = state.settings && Array.isArray(state.settings.groupOrder) && state.settings.groupOrder.indexOf(guide.group.trim()) >= 0;
     guide.group = typeof ensureGroup === 'function' ? ensureGroup(guide.group) : guide.group;
+    if (!existed) guide.madeGroup = guide.group;
     guide.groupCreated = true;
     persist('onboarding-group');
     return true;
@@ -282,10 +308,9 @@
     state.settings.onboardingV140Done = true;
     state.settings.onboardingCompletedAtV140 = new Date().toISOString();
     persist('onboarding-complete');
-    var root = overlay();
-    if (root && root.parentNode) root.parentNode.removeChild(root);
-    setPageInert(false);
+    removeOverlay();
     guide = null;
+    paused = null;
     toast(skipped ? 'Первый запуск завершён' : 'Quorvel готов к работе');
     track(skipped ? 'onboarding_skipped' : 'onboarding_completed', summary);
   }
@@ -337,12 +362,31 @@
     else { root.hidden = false; setPageInert(true); }
   }
 
+  function removeOverlay() {
+    var root = overlay();
+    if (layer && window.quorvelLayers) window.quorvelLayers.remove(layer);
+    layer = null;
+    if (root && root.parentNode) root.parentNode.removeChild(root);
+    setPageInert(false);
+  }
+  // Escape and "×": the guide goes, keeping the step and what was typed for the next opening.
+  function closeGuide() {
+    if (!guide) return true;
+    collect();
+    paused = guide;
+    guide = null;
+    removeOverlay();
+    return true;
+  }
+  var layer = null;
+
   function onClick(event) {
     var target = event.target && event.target.closest ? event.target : null;
     if (!target || !guide) return;
     var hit = function (selector) { return target.closest(selector); };
     var color = hit('[data-onboarding-color]');
-    if (hit('[data-onboarding-next]')) next();
+    if (hit('[data-onboarding-close]')) closeGuide();
+    else if (hit('[data-onboarding-next]')) next();
     else if (hit('[data-onboarding-skip]')) skip();
     else if (hit('[data-onboarding-back]')) back();
     else if (hit('[data-onboarding-add]')) addEntry();
@@ -355,6 +399,14 @@
     event.preventDefault();
     openGoalEditor();
   }
+  // Enter in a field of the step goes on, as "Продолжить" does.
+  function onKeyDown(event) {
+    if (!guide || event.key !== 'Enter' || event.isComposing || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
+    var field = event.target;
+    if (!field || field.tagName !== 'INPUT' || !field.closest('.onboarding-step-v140')) return;
+    event.preventDefault();
+    next();
+  }
   function onInput(event) {
     if (!guide || !event.target || event.target.id !== 'onboardingGroupV140') return;
     guide.group = event.target.value;
@@ -364,10 +416,29 @@
 
   /* ---- opening ---- */
 
+  // A document that already holds the user's tasks or ticks is past its first run.
+  function hasData() {
+    var habits = Array.isArray(state.habits) ? state.habits : [];
+    if (habits.some(function (habit) { return habit && typeof habit === 'object'; })) return true;
+    var checks = state.checks && typeof state.checks === 'object' ? state.checks : {};
+    return Object.keys(checks).some(function (day) {
+      var ticks = checks[day];
+      return ticks && typeof ticks === 'object' && Object.keys(ticks).some(function (id) { return ticks[id] === true; });
+    });
+  }
+  // Bookkeeping only: the next save of the page carries it, no save of its own is asked for.
+  function markDoneQuietly() {
+    state.settings.onboardingV140Done = true;
+    state.settings.onboardingCompletedAtV140 = new Date().toISOString();
+  }
+
   function openOnboarding(force) {
     if (!stateReady() || overlay()) return false;
     if (!force && state.settings.onboardingV140Done) return false;
-    guide = { step: 0, group: '', entries: [{ title: '', color: 'default', weight: 2 }], goalId: '', skips: 0, tasksAdded: 0, groupCreated: false };
+    if (!force && hasData()) { markDoneQuietly(); return false; }
+    guide = paused || { step: 0, group: '', entries: [{ title: '', color: 'default', weight: 2 }], goalId: '', skips: 0, tasksAdded: 0, groupCreated: false, madeGroup: '' };
+    var resumed = !!paused;
+    paused = null;
     var root = document.createElement('div');
     root.className = 'onboarding-v140 onboarding-v104';
     root.setAttribute('role', 'dialog');
@@ -377,10 +448,13 @@
     root.addEventListener('click', onClick);
     root.addEventListener('contextmenu', onContextMenu);
     root.addEventListener('input', onInput);
+    root.addEventListener('keydown', onKeyDown);
     document.body.appendChild(root);
+    layer = { id: 'first-run-guide', element: root, close: closeGuide };
+    if (window.quorvelLayers) window.quorvelLayers.push(layer);
     setPageInert(true);
     drawStep();
-    track('onboarding_started', { forced: !!force });
+    if (!resumed) track('onboarding_started', { forced: !!force });
     return true;
   }
 
@@ -413,6 +487,9 @@
   }
 
   try {
+    if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
+      window.quorvelI18n.extend({ entries: { 'Закрыть': 'Close' } });
+    }
     window.quorvelGrowthV140 = { openOnboarding: openOnboarding, track: track };
     if (typeof MutationObserver === 'function') {
       new MutationObserver(ensureRestartRow).observe(document.documentElement, { childList: true, subtree: true });

@@ -6,14 +6,20 @@
    calls `openPalette` and `openHelp` directly, so its buttons never depend on what a key holds.
 
    How it works: one key-down listener in the capture phase of the window sees every key before
-   the page's own handlers. While Ctrl, the system key or Alt is held, letters, digits and the slash
-   are read from the physical key (`code`), so Ctrl+N is the same press on the Russian layout
-   (where that key types "т") as on the English one. Bindings are kept in browser storage under
+   the page's own handlers. Letters, digits and the slash are read from the physical key (`code`),
+   with or without a modifier, so Ctrl+N (and a bare "A") is the same press on the Russian layout
+   (where those keys type "т" and "ф") as on the English one. Keys that edit or move (Backspace,
+   Tab, Enter, arrows…) are refused as bindings without Ctrl or Alt, and a combination another
+   action holds is moved only after the help has named that action and the user agreed. Bindings are kept in browser storage under
    `quorvelHotkeysV127` (defaults overlaid with the stored object) and saved in full on each change.
    Palette and help are `dialog` elements shown modally, so they stay above the shell's own dialog.
+   Both are layers of the shell's layer owner (`quorvelLayers`), which also owns Escape: it asks
+   the top layer to close through its own path. Opening the palette clears every layer the same
+   way, so a dialog with typed work asks before it goes; a new task replaces the shell dialog only
+   after its owner agreed.
 
-   Uses the core's `view`, `render`, `closeModal`, `openQuickTaskV155` and `qvSettingsTabV497`;
-   wraps no core function. Installed once. */
+   Uses the core's `view`, `render`, `quorvelLayers`, `openQuickTaskV155` and
+   `qvSettingsTabV497`; wraps no core function. Installed once. */
 (function () {
   'use strict';
   if (window.__quorvelHotkeysV127) return;
@@ -43,18 +49,75 @@
     ['work', 'Открыть финансы', 'Доходы, расходы и бюджеты'],
     ['newTask', 'Создать задачу', 'Добавить регулярную задачу'],
     ['newExtra', 'Создать доп. задачу', 'Разовое дело на сегодня'],
-    ['help', 'Горячие клавиши', 'Посмотреть и переназначить']
-  ].map(function (row) { return { id: row[0], title: row[1], hint: row[2] }; });
+    ['help', 'Горячие клавиши', 'Посмотреть и переназначить', 'справка клавиши help shortcuts keys'],
+    // Every other place and action of the app: the settings sections, the screen editor, saves
+    // and export, feedback, the lock, the language. Extra words (both languages) help the search.
+    ['settings', 'Открыть настройки', 'Все разделы настроек', 'настройки параметры settings preferences options', openSettings('home')],
+    ['settings-general', 'Настройки: общие', 'Запуск и поведение', 'автозапуск startup general behaviour', openSettings('general')],
+    ['settings-notifications', 'Настройки: уведомления', 'Окна внимания и тихие часы', 'уведомления напоминания reminders notifications', openSettings('notifications')],
+    ['settings-screen', 'Настройки: экран', 'Карточки главного экрана', 'экран карточки screen cards', openSettings('screen')],
+    ['layout-editor', 'Настроить экран', 'Порядок и размер карточек «Сегодня»', 'раскладка конструктор layout editor', openLayoutEditor],
+    ['settings-tasks', 'Настройки: задачи', 'Список и группы задач', 'группы groups tasks', openSettings('tasks')],
+    ['settings-saves', 'Сохранения и бэкапы', 'Контрольные точки, импорт и восстановление', 'бэкап резервная копия восстановить backup restore checkpoint import', openSettings('saves')],
+    ['export', 'Экспорт данных', 'Скачать все данные в JSON', 'экспорт выгрузить скачать export download json', exportData],
+    ['settings-hotkeys', 'Настройки: клавиши', 'Быстрые команды', 'клавиши keys hotkeys', openSettings('hotkeys')],
+    ['settings-appearance', 'Оформление и тема', 'Тема, цвет и текст', 'тема тёмная светлая цвет theme dark light colour color appearance', openSettings('appearance')],
+    ['settings-finance', 'Настройки: финансы', 'Валюта и приватность', 'валюта currency finance money', openSettings('finance')],
+    ['settings-data', 'Настройки: данные', 'Файлы и защита', 'данные pin пин защита data security files', openSettings('data')],
+    ['lock', 'Заблокировать', 'Закрыть приложение PIN-кодом', 'блокировка пин pin lock', lockNow],
+    ['language', 'Сменить язык', 'Русский ↔ English', 'язык русский английский language english russian', switchLanguage],
+    ['feedback', 'Отправить отзыв', 'Сообщить о проблеме или предложить идею', 'отзыв ошибка обратная связь feedback bug report', openFeedback],
+    ['settings-about', 'О приложении', 'Версия, отзывы и ссылки', 'о программе версия about version', openSettings('about')]
+  ].map(function (row) { return { id: row[0], title: row[1], hint: row[2], words: row[3] || '', run: row[4] || null }; });
+  // The palette's own commands (actions run through runAction).
+  function openSettings(section) {
+    return function () {
+      if (typeof window.openQuorvelSettingsGroupV129 === 'function') { window.openQuorvelSettingsGroupV129(section); return; }
+      view = 'tasks';
+      render();
+    };
+  }
+  function openLayoutEditor() {
+    if (typeof window.openArrowLayoutEditorV122 !== 'function') return;
+    if (view !== 'today') { view = 'today'; render(); }
+    window.openArrowLayoutEditorV122();
+  }
+  // The saves section's own export button, so the file is the one it makes.
+  function exportData() {
+    openSettings('saves')();
+    var button = document.getElementById('saveExportV150');
+    if (button) button.click();
+  }
+  function lockNow() {
+    if (window.__QUORVEL_PIN_ENABLED === true && typeof window.showPinLock === 'function') window.showPinLock();
+    else openSettings('data')();
+  }
+  function switchLanguage() {
+    var i18n = window.quorvelI18n;
+    if (i18n && typeof i18n.setLanguage === 'function') i18n.setLanguage(english() ? 'ru' : 'en');
+  }
+  function openFeedback() {
+    var feedback = window.quorvelFeedbackV1432;
+    if (feedback && typeof feedback.open === 'function') feedback.open();
+  }
+
   // Inside a text field these still act; every other action lets the key reach the field.
   var FIELD_ACTIONS = ['save', 'help', 'palette'];
   var MODIFIER_KEYS = ['Control', 'Shift', 'Alt', 'Meta', 'AltGraph', 'OS', 'Hyper', 'Super', 'CapsLock', 'Fn', 'FnLock', 'NumLock', 'ScrollLock', 'Symbol', 'SymbolLock'];
   var NO_KEY = ['Dead', 'Unidentified', 'Process', ''];
+  // Keys that type, delete or move the focus or the caret: without Ctrl or Alt they stay the page's.
+  var EDITING_KEYS = ['Backspace', 'Delete', 'Tab', 'Enter', 'Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+    'Home', 'End', 'PageUp', 'PageDown', 'Escape', 'Insert'];
 
   var TEXT = {
     unassigned: 'Не назначено',
     recording: 'Нажмите клавиши…',
-    saveFailed: 'Не удалось сохранить сочетания клавиш'
+    saveFailed: 'Не удалось сохранить сочетания клавиш',
+    editingKey: 'Эта клавиша нужна для ввода и перемещения. Добавьте Ctrl или Alt.',
+    move: 'Переназначить',
+    keep: 'Оставить как было'
   };
+  function takenText(combo, label) { return combo + ' уже назначено: «' + label + '». Переназначить сюда? У «' + label + '» сочетания не будет.'; }
 
   // The English of every fixed text the palette and the help show. The layers draw it themselves
   // in English mode (and again on a change of language), and the palette matches it.
@@ -81,6 +144,22 @@
     'Разовое дело на сегодня': 'One-off todo for today',
     'Горячие клавиши': 'Keyboard shortcuts',
     'Посмотреть и переназначить': 'View and reassign',
+    'Открыть настройки': 'Open settings', 'Все разделы настроек': 'Every settings section',
+    'Настройки: общие': 'Settings: general', 'Запуск и поведение': 'Start and behaviour',
+    'Настройки: уведомления': 'Settings: notifications', 'Окна внимания и тихие часы': 'Focus windows and quiet hours',
+    'Настройки: экран': 'Settings: screen', 'Карточки главного экрана': 'Cards of the main screen',
+    'Настроить экран': 'Customize screen', 'Порядок и размер карточек «Сегодня»': 'Order and size of the Today cards',
+    'Настройки: задачи': 'Settings: tasks', 'Список и группы задач': 'Task list and groups',
+    'Сохранения и бэкапы': 'Saves and backups', 'Контрольные точки, импорт и восстановление': 'Checkpoints, import and restore',
+    'Экспорт данных': 'Export data', 'Скачать все данные в JSON': 'Download all data as JSON',
+    'Настройки: клавиши': 'Settings: hotkeys', 'Быстрые команды': 'Quick commands',
+    'Оформление и тема': 'Appearance and theme', 'Тема, цвет и текст': 'Theme, colour and text',
+    'Настройки: финансы': 'Settings: finance', 'Валюта и приватность': 'Currency and privacy',
+    'Настройки: данные': 'Settings: data', 'Файлы и защита': 'Files and protection',
+    'Заблокировать': 'Lock', 'Закрыть приложение PIN-кодом': 'Close the app with the PIN',
+    'Сменить язык': 'Switch language', 'Русский ↔ English': 'Russian ↔ English',
+    'Отправить отзыв': 'Send feedback', 'Сообщить о проблеме или предложить идею': 'Report a problem or suggest an idea',
+    'О приложении': 'About', 'Версия, отзывы и ссылки': 'Version, feedback and links',
     'Введите команду…': 'Type a command…',
     'Поиск команды': 'Search commands',
     'Список команд': 'Commands',
@@ -94,10 +173,17 @@
     'Нажмите клавиши…': 'Press keys…',
     'Вернуть стандартные': 'Restore defaults',
     'Готово': 'Done',
-    'Не удалось сохранить сочетания клавиш': 'Could not save the shortcuts'
+    'Не удалось сохранить сочетания клавиш': 'Could not save the shortcuts',
+    'Эта клавиша нужна для ввода и перемещения. Добавьте Ctrl или Alt.': 'This key is needed for typing and moving around. Add Ctrl or Alt.',
+    'Переназначить': 'Reassign',
+    'Оставить как было': 'Keep as it was'
   };
+  var ENGLISH_PATTERNS = [[/^(.+) уже назначено: «(.+)»\. Переназначить сюда\? У «(.+)» сочетания не будет\.$/, function (match, combo, label) {
+    var name = ENGLISH[label] || label;
+    return combo + ' is taken by “' + name + '”. Reassign it here? “' + name + '” will have no shortcut.';
+  }]];
   if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
-    try { window.quorvelI18n.extend({ entries: ENGLISH }); } catch (error) { /* the page stays in Russian */ }
+    try { window.quorvelI18n.extend({ entries: ENGLISH, patterns: ENGLISH_PATTERNS }); } catch (error) { /* the page stays in Russian */ }
   }
 
   /* ---- helpers ---- */
@@ -157,6 +243,7 @@
   }
   var bindings = loadBindings();
 
+  function labelOf(actionId) { for (var i = 0; i < ACTIONS.length; i++) if (ACTIONS[i].id === actionId) return ACTIONS[i].label; return actionId; }
   function actionFor(combo) {
     if (!combo) return null;
     for (var i = 0; i < ACTIONS.length; i++) if (bindings[ACTIONS[i].id] === combo) return ACTIONS[i].id;
@@ -183,11 +270,9 @@
     var ctrl = !!(event.ctrlKey || event.metaKey);
     var alt = !!event.altKey;
     var code = typeof event.code === 'string' ? event.code : '';
-    if (ctrl || alt) {
-      if (/^Key[A-Z]$/.test(code)) key = code.charAt(3);
-      else if (/^Digit[0-9]$/.test(code)) key = code.charAt(5);
-      else if (code === 'Slash') key = '/';
-    }
+    if (/^Key[A-Z]$/.test(code)) key = code.charAt(3);
+    else if (/^Digit[0-9]$/.test(code)) key = code.charAt(5);
+    else if (code === 'Slash') key = '/';
     if (key === ' ' || code === 'Space') key = 'Space';
     else if (key.length === 1) key = key.toUpperCase();
     var parts = [];
@@ -216,15 +301,18 @@
   var palette = null;   // { dialog, input, list, empty, matches, selected, returnFocus }
   var help = null;      // { dialog, recording, returnFocus }
 
-  function showLayer(dialog) {
+  function layers() { return window.quorvelLayers || null; }
+  function showLayer(dialog, layer) {
     document.body.appendChild(dialog);
     try {
-      if (typeof dialog.showModal === 'function') { dialog.showModal(); return; }
-    } catch (error) { /* not attached or already open: fall back to the attribute */ }
-    dialog.setAttribute('open', '');
+      if (typeof dialog.showModal === 'function') dialog.showModal();
+      else dialog.setAttribute('open', '');
+    } catch (error) { dialog.setAttribute('open', ''); } // not attached or already open
+    if (layers()) layers().push(layer);
   }
-  function removeLayer(dialog) {
+  function removeLayer(dialog, layer) {
     if (!dialog) return;
+    if (layers() && layer) layers().remove(layer);
     try { if (dialog.open && typeof dialog.close === 'function') dialog.close(); } catch (error) { /* already closed */ }
     if (dialog.parentNode) dialog.parentNode.removeChild(dialog);
   }
@@ -233,11 +321,13 @@
       try { el.focus(); } catch (error) { /* the element cannot take the focus any more */ }
     }
   }
-  // A press of the mouse on the dimmed area (the dialog box itself, outside its panel) closes it.
-  function closeOnBackdrop(dialog, close) {
-    dialog.addEventListener('mousedown', function (event) { if (event.target === dialog) close(); });
-    // The browser's own close request (Escape reaches here only if the key handler let it pass).
-    dialog.addEventListener('cancel', function (event) { event.preventDefault(); close(); });
+  // A press of the mouse on the dimmed area (the dialog box itself, outside its panel) closes it
+  // through its own path, as Escape does.
+  function closeOnBackdrop(dialog, layer) {
+    dialog.addEventListener('mousedown', function (event) {
+      if (event.target !== dialog) return;
+      if (layers()) layers().request(layer, 'backdrop'); else layer.close('backdrop');
+    });
   }
   function layerDialog(className, labelId) {
     var dialog = document.createElement('dialog');
@@ -252,19 +342,46 @@
       .replace(/\s+/g, ' ')
       .trim();
   }
-  // Commands whose Russian text or displayed text contains the query, in table order.
+  // Text typed with the other keyboard layout: the same keys on ЙЦУКЕН and on QWERTY.
+  var LATIN_KEYS = 'qwertyuiop[]asdfghjkl;\'zxcvbnm,.`';
+  var CYRILLIC_KEYS = 'йцукенгшщзхъфывапролджэячсмитьбюё';
+  function otherLayout(text) {
+    return Array.from(String(text || '').toLowerCase()).map(function (ch) {
+      var latin = LATIN_KEYS.indexOf(ch);
+      if (latin >= 0) return CYRILLIC_KEYS.charAt(latin);
+      var cyrillic = CYRILLIC_KEYS.indexOf(ch);
+      return cyrillic >= 0 ? LATIN_KEYS.charAt(cyrillic) : ch;
+    }).join('');
+  }
+  // Everything a command can be found by, in both languages whatever the interface shows.
+  function searchText(c) {
+    var english = (ENGLISH[c.title] || '') + ' ' + (ENGLISH[c.hint] || '');
+    return normalizeText(c.title + ' ' + c.hint + ' ' + english + ' ' + c.words).replace(/ё/g, 'е');
+  }
+  // Commands whose text in either language contains the query, as typed or as typed on the
+  // other layout ("vtczw" is "месяц"), in table order.
   function matchCommands(query) {
-    var q = normalizeText(query);
+    var q = normalizeText(query).replace(/ё/g, 'е');
+    var swapped = normalizeText(otherLayout(query)).replace(/ё/g, 'е');
     return COMMANDS.filter(function (c) {
       if (!q) return true;
-      if (normalizeText(c.title + ' ' + c.hint).indexOf(q) >= 0) return true;
-      return normalizeText(shown(c.title) + ' ' + shown(c.hint)).indexOf(q) >= 0;
+      var text = searchText(c);
+      return text.indexOf(q) >= 0 || (!!swapped && text.indexOf(swapped) >= 0);
     });
   }
 
+  // Opening the palette clears every layer first; a layer with typed work asks, and if the user
+  // goes back to it the palette does not open.
   function openPalette() {
     var returnFocus = palette ? palette.returnFocus : document.activeElement;
-    closeAllLayers();
+    if (!documentLoaded()) return false;
+    var opened = false;
+    clearLayers(function (cleared) {
+      if (cleared) opened = showPalette(returnFocus);
+    });
+    return opened;
+  }
+  function showPalette(returnFocus) {
     if (!documentLoaded()) return false;
     var dialog = layerDialog('qv-palette', 'qvPaletteTitle');
     dialog.innerHTML =
@@ -290,17 +407,18 @@
       empty: dialog.querySelector('.qv-palette-empty'),
       matches: [],
       selected: 0,
-      returnFocus: returnFocus
+      returnFocus: returnFocus,
+      layer: { id: 'palette', element: dialog, close: function () { closePalette(); return true; } }
     };
-    closeOnBackdrop(dialog, closePalette);
+    closeOnBackdrop(dialog, palette.layer);
     palette.input.addEventListener('input', function () { filterPalette(); });
-    palette.input.addEventListener('keydown', onPaletteKey);
+    dialog.addEventListener('keydown', onPaletteKey);
     palette.list.addEventListener('click', function (event) {
       var row = event.target && event.target.closest ? event.target.closest('[data-command]') : null;
       if (row) runCommand(row.getAttribute('data-command'));
     });
     filterPalette();
-    showLayer(dialog);
+    showLayer(dialog, palette.layer);
     palette.input.focus();
     return true;
   }
@@ -330,8 +448,15 @@
       if (row && typeof row.scrollIntoView === 'function') row.scrollIntoView({ block: 'nearest' });
     }
   }
+  // On the whole palette, so the keys work wherever its focus went; Tab keeps the focus in the
+  // search field, the palette's one control.
   function onPaletteKey(event) {
     if (!palette || event.isComposing) return;
+    if (event.key === 'Tab') {
+      event.preventDefault();
+      palette.input.focus();
+      return;
+    }
     var count = palette.matches.length;
     if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
       event.preventDefault();
@@ -348,12 +473,15 @@
     if (!palette) return false;
     var p = palette;
     palette = null;
-    removeLayer(p.dialog);
+    removeLayer(p.dialog, p.layer);
     restoreFocus(p.returnFocus);
     return true;
   }
   function runCommand(id) {
     closePalette();
+    var command = null;
+    for (var i = 0; i < COMMANDS.length; i++) if (COMMANDS[i].id === id) command = COMMANDS[i];
+    if (command && command.run) { if (documentLoaded()) command.run(); return; }
     runAction(id);
   }
 
@@ -384,19 +512,47 @@
           '<button type="button" class="icon-btn qv-help-close" data-help-close aria-label="' + esc(shown('Закрыть')) + '">×</button>' +
         '</div>' +
         '<ul class="qv-help-list"></ul>' +
+        '<div class="qv-help-message" role="status" aria-live="polite"></div>' +
         '<div class="qv-help-foot">' +
           '<button type="button" class="ghost" data-help-reset>' + esc(shown('Вернуть стандартные')) + '</button>' +
           '<button type="button" class="primary" data-help-done>' + esc(shown('Готово')) + '</button>' +
         '</div>' +
       '</div>';
-    help = { dialog: dialog, recording: null, returnFocus: returnFocus };
+    help = { dialog: dialog, recording: null, pending: null, message: '', returnFocus: returnFocus };
+    // Escape while a binding is being recorded ends the recording and keeps the old binding.
+    help.layer = { id: 'help', element: dialog, close: function (reason) {
+      if (help && reason === 'escape' && (help.recording || help.pending)) {
+        help.recording = null;
+        help.pending = null;
+        help.message = '';
+        drawHelpRows();
+        drawHelpMessage();
+        return false;
+      }
+      closeHelp();
+      return true;
+    } };
     drawHelpRows();
-    closeOnBackdrop(dialog, closeHelp);
+    closeOnBackdrop(dialog, help.layer);
     dialog.addEventListener('click', onHelpClick);
-    showLayer(dialog);
+    showLayer(dialog, help.layer);
     var first = dialog.querySelector('.qv-help-combo');
     if (first) first.focus();
     return true;
+  }
+  // The line under the list: a refusal, or the question before a combination changes hands.
+  function drawHelpMessage() {
+    if (!help) return;
+    var box = help.dialog.querySelector('.qv-help-message');
+    if (!box) return;
+    var ask = help.pending;
+    box.innerHTML = ask
+      ? '<p>' + esc(shown(takenText(ask.combo, labelOf(ask.other)))) + '</p>' +
+        '<div class="qv-help-ask"><button type="button" class="ghost" data-help-keep>' + esc(shown(TEXT.keep)) + '</button>' +
+        '<button type="button" class="primary" data-help-move>' + esc(shown(TEXT.move)) + '</button></div>'
+      : help.message ? '<p>' + esc(shown(help.message)) + '</p>' : '';
+    box.classList.toggle('asking', !!ask);
+    if (ask) { var move = box.querySelector('[data-help-move]'); if (move) move.focus(); }
   }
   function drawHelpRows() {
     if (!help) return;
@@ -411,9 +567,26 @@
   function onHelpClick(event) {
     var target = event.target && event.target.closest ? event.target.closest('button') : null;
     if (!target || !help) return;
-    if (target.hasAttribute('data-hotkey-record')) {
-      help.recording = target.getAttribute('data-hotkey-record');
+    if (target.hasAttribute('data-help-move') && help.pending) {
+      var ask = help.pending;
+      help.pending = null;
+      assign(ask.action, ask.combo);
       drawHelpRows();
+      drawHelpMessage();
+      var moved = help.dialog.querySelector('[data-hotkey-record="' + ask.action + '"]');
+      if (moved) moved.focus();
+    } else if (target.hasAttribute('data-help-keep') && help.pending) {
+      var kept = help.pending.action;
+      help.pending = null;
+      drawHelpMessage();
+      var back = help.dialog.querySelector('[data-hotkey-record="' + kept + '"]');
+      if (back) back.focus();
+    } else if (target.hasAttribute('data-hotkey-record')) {
+      help.recording = target.getAttribute('data-hotkey-record');
+      help.pending = null;
+      help.message = '';
+      drawHelpRows();
+      drawHelpMessage();
     } else if (target.hasAttribute('data-help-reset')) {
       resetBindings();
       var returnFocus = help.returnFocus;
@@ -427,47 +600,48 @@
     if (!help) return false;
     var h = help;
     help = null;
-    removeLayer(h.dialog);
+    removeLayer(h.dialog, h.layer);
     restoreFocus(h.returnFocus);
     return true;
   }
+  // An editing or moving key alone (Shift does not count) would stop doing its own work.
+  function editingKeyAlone(event, combo) {
+    if (event.ctrlKey || event.metaKey || event.altKey) return false;
+    return EDITING_KEYS.indexOf(combo.split('+').pop()) >= 0;
+  }
   function record(event) {
     var combo = combinationOf(event);
+    help.message = '';
     if (event.key === 'Escape') help.recording = null;
-    else if (combo) {
-      assign(help.recording, combo);
+    else if (!combo) return; // a modifier alone: keep waiting
+    else if (editingKeyAlone(event, combo)) {
+      help.message = TEXT.editingKey; // still recording: another press may follow
+      drawHelpMessage();
+      return;
+    } else {
+      var action = help.recording;
+      var other = actionFor(combo);
       help.recording = null;
-    } else return; // a modifier alone: keep waiting
+      if (other && other !== action) help.pending = { action: action, combo: combo, other: other };
+      else assign(action, combo);
+    }
     drawHelpRows();
+    drawHelpMessage();
   }
 
-  function closeLayoutEditor() {
-    var editor = document.getElementById('arrowEditorV122');
-    if (!editor) return false;
-    var cancel = editor.querySelector('[data-editor-action="cancel"]');
-    if (cancel) cancel.click();
-    // An editor that did not go away by its own control must not trap the key.
-    if (editor.isConnected) {
-      editor.remove();
-      document.body.classList.remove('arrow-editor-open-v122');
-    }
-    return true;
+  // Every open layer, each through its own close path; done(false) when one stays.
+  function clearLayers(done) {
+    if (layers()) { layers().clear(done); return; }
+    closePalette();
+    closeHelp();
+    done(true);
   }
-  function closeShellDialog() {
-    var modal = document.getElementById('modal');
-    if (!modal || !(modal.open || modal.hasAttribute('open'))) return false;
-    if (typeof closeModal === 'function') closeModal();
-    else { if (typeof modal.close === 'function') modal.close(); modal.removeAttribute('open'); }
-    return true;
-  }
-  // The topmost open layer, in the order palette, help, layout editor, shell dialog.
-  function closeTopLayer() {
-    return closePalette() || closeHelp() || closeLayoutEditor() || closeShellDialog();
-  }
-  function closeAllLayers() {
-    var any = false;
-    for (var i = 0; i < 4 && closeTopLayer(); i++) any = true;
-    return any;
+  // The quick task dialog takes the shell dialog's place only once what it shows may go.
+  function inShellDialog(open) {
+    var owner = layers();
+    var current = owner ? owner.find('modal') : null;
+    if (!current) { open(); return; }
+    owner.replace(current, function (gone) { if (gone) open(); });
   }
 
   /* ---- actions ---- */
@@ -504,7 +678,7 @@
       render();
     } else if (id === 'newTask') {
       closePalette(); closeHelp();
-      if (typeof window.openQuickTaskV155 === 'function') window.openQuickTaskV155();
+      if (typeof window.openQuickTaskV155 === 'function') inShellDialog(function () { window.openQuickTaskV155(); });
       else { openSettingsTasks(); focusLater('pageNewTaskTitle'); }
     } else if (id === 'newExtra') {
       closePalette(); closeHelp();
@@ -529,10 +703,9 @@
   function onKeyDown(event) {
     if (event.isComposing || event.keyCode === 229) return;
     if (help && help.recording) { swallow(event); record(event); return; }
+    // Escape belongs to the layer owner, which closes only the top layer.
     if (event.key === 'Escape') {
-      // An open colour palette inside a dialog closes by itself first; the dialog keeps its input.
-      if (event.target && event.target.closest && event.target.closest('.color-picker-field.open')) return;
-      if (closeTopLayer()) swallow(event);
+      if (!layers() && (closePalette() || closeHelp())) swallow(event);
       return;
     }
     var combo = combinationOf(event);
@@ -575,7 +748,7 @@
   window.quorvelHotkeys = {
     openPalette: openPalette,
     openHelp: openHelp,
-    close: closeAllLayers,
+    close: function () { var all = false; clearLayers(function (cleared) { all = cleared; }); return all; },
     bindings: function () { var copy = {}; Object.keys(bindings).forEach(function (k) { copy[k] = bindings[k]; }); return copy; },
     combinationOf: combinationOf,
     run: runAction

@@ -630,20 +630,37 @@
     else if (!event.shiftKey && (document.activeElement === last || !root.contains(document.activeElement))) { event.preventDefault(); first.focus(); }
   }
 
-  // Escape closes through the cancel control; a key another layer already handled is left alone.
-  function onDocumentKeydown(event) {
-    if (event.key !== 'Escape' || event.defaultPrevented || !editorRoot()) return;
-    var cancel = editorRoot().querySelector('[data-editor-action="cancel"]');
-    event.preventDefault();
-    if (cancel) cancel.click(); else closeEditor();
+  // The editor as a layer of the shell's layer owner: Escape closes an open preset menu first,
+  // then the editor (discarding, as its back arrow does); before another layer replaces it, a
+  // changed working copy makes the owner ask.
+  function editorLayer(root) {
+    return {
+      id: 'layout-editor',
+      element: root,
+      close: function (reason) {
+        if (!editor) return true;
+        if (reason === 'escape' && editor.menuOpen) {
+          editor.menuOpen = false;
+          redraw();
+          var picker = editorRoot() && editorRoot().querySelector('[data-editor-action="presets"]');
+          if (picker) picker.focus();
+          return false;
+        }
+        closeEditor();
+        return true;
+      },
+      unsaved: function () { return !!editor && JSON.stringify(editor.layout) !== editor.saved; }
+    };
   }
 
   function openEditor() {
     var old = editorRoot();
     if (old) old.remove();
     var opener = editor && editor.opener;
+    var layout = normalizeLayout(storedLayout());
     editor = {
-      layout: normalizeLayout(storedLayout()),
+      layout: layout,
+      saved: JSON.stringify(layout),
       candidate: null,
       menuOpen: false,
       status: STATUS_UNSAVED,
@@ -660,6 +677,8 @@
     root.addEventListener('keydown', onEditorKeydown);
     document.body.appendChild(root);
     document.body.classList.add(BODY_OPEN_CLASS);
+    editor.layer = editorLayer(root);
+    if (window.quorvelLayers) window.quorvelLayers.push(editor.layer);
     redraw();
     var back = root.querySelector('[data-editor-action="cancel"]');
     if (back) back.focus();
@@ -669,6 +688,7 @@
     var root = editorRoot();
     if (root) root.remove();
     document.body.classList.remove(BODY_OPEN_CLASS);
+    if (editor && editor.layer && window.quorvelLayers) window.quorvelLayers.remove(editor.layer);
     var opener = editor && editor.opener;
     editor = null;
     if (opener && opener.isConnected && typeof opener.focus === 'function') opener.focus();
@@ -716,7 +736,6 @@
   }
 
   wrapCore();
-  document.addEventListener('keydown', onDocumentKeydown);
   window.addEventListener('quorvel-document-replaced', function () {
     if (documentLoaded() && currentView() === 'today' && typeof render === 'function') render();
   });

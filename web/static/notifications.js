@@ -8,15 +8,18 @@
    `settings.notificationsV137` of the document. Every 30 s a check looks for the first attention
    window (morning, day, evening) whose time has come and that was not delivered today, outside
    quiet hours, below the daily maximum and after any snooze; the main open task is the first entry
-   of `todayPriority()`. A delivery asks the host for a system notification and shows an in-page
-   box with quick actions. The box is shown whatever the host answers: if the host fails, the
-   notification is asked for again at each check while the box stays open, but never again after a
-   refusal (400), which no retry can change.
+   of `todayPriority()`. A delivery asks the host for a system notification; the host answers once
+   the system has shown it or failed to. Only a shown notification counts: then the in-page box
+   with quick actions appears and the window is recorded. A failure or a refusal shows and records
+   nothing, and the next check asks again.
 
    Times of day are compared as local hours and minutes, so a day with a clock change keeps its
    windows. The bookkeeping is registered with the history as view-only: a delivery or a snooze
    makes no history entry and keeps the undo stack. A snoozed reminder's repeat is not counted
-   again toward the daily maximum (`snoozedWindow` remembers which one is owed).
+   again toward the daily maximum (`snoozedWindow` remembers which one is owed, `snoozedDate` its
+   day). A snooze that would end in quiet hours ends with them instead, even the next morning, and
+   the toast names that time. A window whose time passed while the page was closed is folded into
+   the window now current: one notification, both recorded, none delivered late.
 
    Listens to `quorvel-document-replaced` to redraw its settings block from the new document.
    Installed once; wraps no core function. */
@@ -37,12 +40,12 @@
     morning: '09:00', day: '14:00', evening: '19:00',
     quietStart: '22:00', quietEnd: '08:00',
     maxPerDay: 2, showTaskText: true, window: 'evening',
-    snoozeUntil: 0, sentDate: '', sentWindow: '', sentWindows: [], sentCount: 0, snoozedWindow: ''
+    snoozeUntil: 0, sentDate: '', sentWindow: '', sentWindows: [], sentCount: 0, snoozedWindow: '', snoozedDate: ''
   };
   var BOOLEAN_FIELDS = ['enabled', 'taskEnabled', 'morningEnabled', 'dayEnabled', 'eveningEnabled', 'showTaskText'];
   var TIME_FIELDS = ['morning', 'day', 'evening', 'quietStart', 'quietEnd'];
   // What a delivery or a snooze writes: kept out of the history and carried through an undo.
-  var BOOKKEEPING = ['window', 'snoozeUntil', 'sentDate', 'sentWindow', 'sentWindows', 'sentCount', 'snoozedWindow'];
+  var BOOKKEEPING = ['window', 'snoozeUntil', 'sentDate', 'sentWindow', 'sentWindows', 'sentCount', 'snoozedWindow', 'snoozedDate'];
   var TIME_OF_DAY = /^([01]\d|2[0-3]):([0-5]\d)$/;
   // The host's limits for a system notification, in code points after trimming.
   var TITLE_LIMIT = 80;
@@ -51,6 +54,8 @@
   var LOAD_POLL_MS = 150;
   var SNOOZE_MS = 10 * 60 * 1000;
   var SAVE_REASON = 'notifications-v137';
+  // The host waits up to 4 s for the system's verdict; the page waits a little longer.
+  var HOST_WAIT_MS = 8000;
 
   var TEXTS = {
     ru: {
@@ -119,6 +124,7 @@
       },
       patterns: [
         [/^(\d+)\/(\d+) сегодня$/, '$1/$2 today'],
+        [/^Напомню в (\d\d:\d\d)$/, 'I will remind you at $1'],
         [/^(утро|день|вечер) в (\d\d:\d\d)$/, function (match, label, time) {
           return { 'утро': 'morning', 'день': 'day', 'вечер': 'evening' }[label] + ' at ' + time;
         }]
@@ -167,6 +173,7 @@
     var count = Number(src.sentCount);
     out.sentCount = isFinite(count) && count > 0 ? Math.round(count) : 0;
     out.snoozedWindow = isWindowId(src.snoozedWindow) ? src.snoozedWindow : '';
+    out.snoozedDate = out.snoozedWindow && validDay(src.snoozedDate) ? src.snoozedDate : '';
     return out;
   }
 
@@ -185,15 +192,21 @@
     return Promise.resolve(false);
   }
 
-  // Counters that belong to an earlier day start again.
+  // Counters that belong to an earlier day start again. A reminder owed from that day whose
+  // snooze ends today (held over quiet hours) stays owed.
   function rollover(config, day) {
     if (config.sentDate === day) return config;
+    var carried = config.snoozedWindow && config.snoozeUntil > 0 && dayKeyOf(new Date(config.snoozeUntil)) === day;
+    if (carried) config.snoozedDate = config.snoozedDate || config.sentDate;
     config.sentDate = day;
     config.sentWindow = '';
     config.sentWindows = [];
     config.sentCount = 0;
-    config.snoozeUntil = 0;
-    config.snoozedWindow = '';
+    if (!carried) {
+      config.snoozeUntil = 0;
+      config.snoozedWindow = '';
+      config.snoozedDate = '';
+    }
     return config;
   }
 
@@ -226,16 +239,24 @@
     if (start < end) return minutes >= start && minutes < end;
     return minutes >= start || minutes < end;
   }
-  // The first switched-on window whose time has come and that was not delivered today; `only`
+  // The window due now: the latest switched-on window whose time has come, when it was not
+  // delivered today; earlier windows it passed unsent are folded into it (`folded`). `only`
   // limits the choice to one window (the snoozed one, owed even at the daily maximum).
+  // { id, folded } or null.
   function dueWindow(config, minutes, only) {
-    for (var i = 0; i < WINDOW_IDS.length; i++) {
-      var id = WINDOW_IDS[i];
-      if (only && id !== only) continue;
-      if (!config[id + 'Enabled'] || minutes < minutesOf(config[id])) continue;
-      if (config.sentWindows.indexOf(id) < 0) return id;
-    }
-    return '';
+    var started = WINDOW_IDS.filter(function (id) { return config[id + 'Enabled'] && minutes >= minutesOf(config[id]); });
+    if (only) return started.indexOf(only) >= 0 && config.sentWindows.indexOf(only) < 0 ? { id: only, folded: [] } : null;
+    var current = started[started.length - 1];
+    if (!current || config.sentWindows.indexOf(current) >= 0) return null;
+    return { id: current, folded: started.slice(0, -1).filter(function (id) { return config.sentWindows.indexOf(id) < 0; }) };
+  }
+  // The end of the quiet hours that hold `date`: today at their end, or tomorrow when they run
+  // past midnight and `date` is before it.
+  function quietEndAfter(config, date) {
+    var end = minutesOf(config.quietEnd);
+    var at = new Date(date.getFullYear(), date.getMonth(), date.getDate(), Math.floor(end / 60), end % 60, 0, 0);
+    if (at.getTime() <= date.getTime()) at = new Date(date.getFullYear(), date.getMonth(), date.getDate() + 1, Math.floor(end / 60), end % 60, 0, 0);
+    return at;
   }
   function mainTask() {
     if (typeof todayPriority !== 'function') return null;
@@ -271,7 +292,7 @@
     var init = { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'notify', title: title, message: message }) };
     try {
       var response = typeof fetchWithTimeoutV499 === 'function'
-        ? await fetchWithTimeoutV499(base + '/api/system', init, 2500)
+        ? await fetchWithTimeoutV499(base + '/api/system', init, HOST_WAIT_MS)
         : await fetch(base + '/api/system', init);
       if (response.ok) return 'sent';
       return response.status === 400 ? 'refused' : 'failed';
@@ -297,49 +318,51 @@
     if (!config.enabled || !config.taskEnabled) return 'off';
     if (inQuietHours(config, minutes)) return 'quiet';
     if (now.getTime() < config.snoozeUntil) return 'snoozed';
-    var retried = await retryNotice(day);
     var owed = config.snoozedWindow;
+    // Owed from an earlier day (held over the night's quiet hours): it comes first, whatever the
+    // windows of today say, and is not counted again.
+    if (owed && config.snoozedDate && config.snoozedDate !== day) {
+      var carriedTask = mainTask();
+      if (!carriedTask) return 'no-task';
+      return deliver(carriedTask, { id: '', folded: [] }, day, config.showTaskText);
+    }
     var atMaximum = config.sentCount >= config.maxPerDay;
-    if (atMaximum && !owed) return retried ? 'retried' : 'maximum';
-    var windowId = dueWindow(config, minutes, atMaximum ? owed : '');
-    if (!windowId) return retried ? 'retried' : 'no-window';
+    if (atMaximum && !owed) return 'maximum';
+    var due = dueWindow(config, minutes, atMaximum ? owed : '');
+    if (!due) return 'no-window';
     var task = mainTask();
-    if (!task) return retried ? 'retried' : 'no-task';
-    await deliver(task, windowId, day, config.showTaskText);
-    return 'delivered';
+    if (!task) return 'no-task';
+    return deliver(task, due, day, config.showTaskText);
   }
 
-  async function deliver(task, windowId, day, showTitle) {
+  // 'delivered' once the system showed it; 'failed' records nothing, so the next check tries again.
+  // `due.id` empty: a reminder owed from an earlier day, recorded under no window of today.
+  async function deliver(task, due, day, showTitle) {
     var texts = reminderTexts(task.title, showTitle);
     var outcome = await askHost(texts.title, texts.message);
+    if (outcome !== 'sent') return 'failed';
     var config = rollover(getConfig(), day);
-    if (config.snoozedWindow === windowId) config.snoozedWindow = '';
-    else config.sentCount += 1;
-    config.window = windowId;
-    config.sentWindow = windowId;
-    if (config.sentWindows.indexOf(windowId) < 0) config.sentWindows.push(windowId);
+    var windowId = due.id;
+    var repeat = !windowId || config.snoozedWindow === windowId;
+    if (!repeat) config.sentCount += 1;
+    config.snoozedWindow = '';
+    config.snoozedDate = '';
+    if (windowId) {
+      config.window = windowId;
+      config.sentWindow = windowId;
+      due.folded.concat([windowId]).forEach(function (id) { if (config.sentWindows.indexOf(id) < 0) config.sentWindows.push(id); });
+    }
     config.snoozeUntil = 0;
     writeConfig(config);
-    showReminderBox({ day: day, taskId: String(task.id), title: task.title, windowId: windowId,
-      pending: outcome === 'failed' ? texts : null });
+    showReminderBox({ day: day, taskId: String(task.id), title: task.title, windowId: windowId });
     refreshStatus();
     save();
-  }
-
-  // The host failed the box's system notification: ask again while the box is open and the day
-  // is still the box's day.
-  async function retryNotice(day) {
-    var box = openBox;
-    if (!box || !box.pending) return false;
-    if (box.day !== day) { box.pending = null; return false; }
-    var outcome = await askHost(box.pending.title, box.pending.message);
-    if (outcome !== 'failed' && openBox === box) box.pending = null;
-    return true;
+    return 'delivered';
   }
 
   /* ------------------------------------------------------------------ the in-page box */
 
-  var openBox = null;   // { day, taskId, title, windowId, pending, element } or { preview: true, element }
+  var openBox = null;   // { day, taskId, title, windowId, element } or { preview: true, element }
 
   function boxHtml(kind, title) {
     var preview = kind === 'preview';
@@ -437,19 +460,25 @@
   }
 
   // The repeat after a snooze is owed, not new: it does not count toward the maximum again.
+  // A snooze ending in quiet hours ends with them, and the toast says when that is.
   function snooze(box) {
-    var today = dayKeyOf(new Date());
+    var now = new Date();
+    var today = dayKeyOf(now);
     var config = rollover(getConfig(), today);
-    config.snoozeUntil = Date.now() + SNOOZE_MS;
-    if (box.day === today) {
+    var until = new Date(now.getTime() + SNOOZE_MS);
+    var quiet = inQuietHours(config, minutesNow(until));
+    if (quiet) until = quietEndAfter(config, until);
+    config.snoozeUntil = until.getTime();
+    if (box.day === today && box.windowId) {
       config.sentWindow = '';
       config.sentWindows = config.sentWindows.filter(function (id) { return id !== box.windowId; });
       config.snoozedWindow = box.windowId;
+      config.snoozedDate = today;
     }
     writeConfig(config);
     closeBox();
     save();
-    toast('Напомню через 10 минут');
+    toast(quiet ? 'Напомню в ' + config.quietEnd : 'Напомню через 10 минут');
   }
 
   function enoughForToday(box) {

@@ -772,6 +772,7 @@
       finishRecoveryDialog();
     };
     openModalDialog();
+    guardRecoveryDialog(ack);
   }
   function finishRecoveryDialog() {
     var modal = document.getElementById('modal');
@@ -782,18 +783,13 @@
     if (close) close.hidden = false;
     closeModal();
   }
-  // Escape and the backdrop would otherwise close the dialog before the code is kept.
-  function guardRecoveryDialog() {
-    var modal = document.getElementById('modal');
-    if (!modal) return;
-    var holdOpen = function (event) {
-      if (!modal.classList.contains('settings-recovery-modal-v129')) return;
-      if (event.type === 'click' && event.target !== modal) return;
-      event.preventDefault();
-      event.stopImmediatePropagation();
-    };
-    modal.addEventListener('cancel', holdOpen, true);
-    modal.addEventListener('click', holdOpen, true);
+  // Escape, the backdrop and another layer go through the shell's close path, which asks this
+  // guard: until the code is marked as kept the dialog stays; the shell clears the class on close.
+  function guardRecoveryDialog(ack) {
+    if (typeof MODAL_VARIANT_CLASSES !== 'undefined' && MODAL_VARIANT_CLASSES.indexOf('settings-recovery-modal-v129') < 0) {
+      MODAL_VARIANT_CLASSES.push('settings-recovery-modal-v129');
+    }
+    if (typeof guardModal === 'function') guardModal(function () { return ack.checked; });
   }
   async function copyText(text) {
     try {
@@ -944,7 +940,6 @@
   });
   // A language chosen elsewhere becomes the preference at once, not only at the next render.
   window.addEventListener('quorvel-language-change', function () { current(); applyLanguage(); });
-  guardRecoveryDialog();
   applyPreferences();
   if (typeof whenDomReady === 'function') whenDomReady(function () { setTimeout(function () { restoreLastView(0); }, 80); });
 

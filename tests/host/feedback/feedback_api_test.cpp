@@ -225,6 +225,35 @@ TEST_F(FeedbackAPI, ABodyOfExactlyTheLimitIsRead) {
     EXPECT_EQ(result->status, 200);
 }
 
+// Every text field at its limit with the characters that take most room in JSON: the page lets
+// the user send it, so the host reads it.
+TEST_F(FeedbackAPI, TheLongestReportThePageSendsIsAccepted) {
+    struct Filler {
+        const char* name;
+        std::string character;
+    };
+    for (const auto& filler : {Filler{"emoji", "😀"}, Filler{"control characters", "\x01"}, Filler{"quotes", "\""}}) {
+        auto report = validReport();
+        auto fill = [&](const char* member, std::size_t count) {
+            std::string text;
+            for (std::size_t i = 0; i < count; ++i) text += filler.character;
+            report[member] = text;
+        };
+        fill("subject", 120);
+        fill("steps", 2500);
+        fill("expected", 1200);
+        fill("actual", 2000);
+        fill("name", 80);
+        fill("contact", 200);
+        report["category"] = "Непонятный интерфейс";
+        report["frequency"] = "Не применимо";
+        report["occurredAt"] = "2026-12-14T09:15";
+        const auto result = submit(report);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200) << filler.name << ": " << report.dump().size() << " bytes: " << result->body;
+    }
+}
+
 TEST_F(FeedbackAPI, OtherMethodsAreRefusedInJson) {
     auto client = server_.client();
     for (const auto& result : {client->Put("/api/feedback", server_.authorized(), "{}", "application/json"),

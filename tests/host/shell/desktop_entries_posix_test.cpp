@@ -102,7 +102,7 @@ TEST_F(LinuxDesktop, NotificationsFallBackWhenNotifySendFails) {
     programs.add("zenity", 5);  // zenity's answer when its time-out closed the box
     programs.add("xmessage");
     environment_.set("PATH", programs.folder().string());
-    ASSERT_TRUE(showSystemNotification("Напоминание", "Полить цветы"));
+    ASSERT_TRUE(showSystemNotification("Напоминание", "Полить цветы"));  // zenity showed it
     const auto arguments = programs.waitForArguments("zenity");
     ASSERT_TRUE(arguments);
     EXPECT_EQ(*arguments, (std::vector<std::string>{"--info", "--no-markup", "--timeout=7", "--title=Напоминание",

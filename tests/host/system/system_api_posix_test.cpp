@@ -62,5 +62,36 @@ TEST_F(SystemAPITest, NotifyShowsTrimmedTextVerbatim) {
     EXPECT_EQ(*arguments, (std::vector<std::string>{"--app-name=Quorvel", "--expire-time=7000", "--", title, message}));
 }
 
+// The answer comes after the notifier ran and says which failed: none installed, each one
+// failing, a notifier without an answer in time, or a message box still on screen (shown).
+TEST_F(SystemAPITest, NotifyAnswersWithTheNotifiersVerdict) {
+    const std::string body = R"({"action":"notify","title":"Quorvel: проверка","message":"Полить цветы"})";
+    const auto onlyStandIns = [&] { environment_.set("PATH", programs_.folder().string()); };
+    const auto program = [&](const std::string& name, const std::string& script) {
+        const auto file = programs_.folder() / name;
+        testing::writeFile(file, "#!/bin/sh\n" + script + "\n");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    };
+    onlyStandIns();
+    std::filesystem::remove(programs_.folder() / "notify-send");
+    expectAnswer(body, 500, "no notifier found (notify-send, zenity or xmessage)\n");
+
+    for (const char* name : {"notify-send", "zenity", "xmessage"}) programs_.add(name, 1);
+    expectAnswer(body, 500,
+                 "notification not shown: notify-send: exit status 1; zenity: exit status 1; xmessage: exit status 1\n");
+
+    // zenity's box stays while it is shown: still running after the settling time, it was shown.
+    program("zenity", "exec /bin/sleep 30");
+    const auto started = std::chrono::steady_clock::now();
+    expectAnswer(body, 200, R"({"ok":true})");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+
+    // notify-send returns once the message is handed over; one that hangs is ended at the limit.
+    program("notify-send", "exec /bin/sleep 30");
+    std::filesystem::remove(programs_.folder() / "zenity");
+    std::filesystem::remove(programs_.folder() / "xmessage");
+    expectAnswer(body, 500, "notification not shown: notify-send: no answer in time\n");
+}
+
 } // namespace
 } // namespace quorvel
