@@ -1,5 +1,10 @@
 #include "win32.h"
 
+#include <objbase.h>
+
+#include <cstdint>
+#include <cstdio>
+
 namespace quorvel::platform::win32 {
 
 std::wstring wide(std::string_view utf8Text) {

@@ -28,8 +28,8 @@ std::string hexOf(std::string_view bytes) {
     return lowerHex(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-// The AES-256 cases (13, 14 and 16) of the GCM specification's test vectors (McGrew and Viega,
-// appendix B), which NIST publishes with the mode.
+// The AES-256 cases (13, 14 and 16) of the test vectors in McGrew and Viega's GCM paper
+// (appendix B), which NIST publishes with the mode.
 TEST(SyncCipher, MatchesThePublishedGcmVectors) {
     const struct {
         std::string_view key, nonce, associated, plain, cipher, tag;
