@@ -17,6 +17,7 @@ void handleProductEventAPI(Exchange& exchange, const LocalAPI& api);   // /api/e
 void handleHeartbeatAPI(Exchange& exchange, const LocalAPI& api);      // /api/heartbeat
 void handleWindowClosingAPI(Exchange& exchange, const LocalAPI& api);  // /api/window-closing
 void handlePreferencesAPI(Exchange& exchange, const LocalAPI& api);    // /api/preferences
+void handleSyncAPI(Exchange& exchange, const LocalAPI& api);           // /api/sync
 
 // The page and its assets (any path not in the route table) and the generated bridge script.
 void serveEmbedded(Exchange& exchange);

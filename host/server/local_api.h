@@ -10,6 +10,9 @@ namespace quorvel {
 
 class HeartbeatTracker;
 class SecurityManager;
+namespace sync {
+class SyncStore;
+}
 
 struct LocalAPI {
     std::string BaseURL;       // "http://127.0.0.1:<port>"
@@ -21,6 +24,7 @@ struct LocalAPI {
     std::filesystem::path AppBase;
     std::shared_ptr<HeartbeatTracker> Heartbeat;
     std::shared_ptr<SecurityManager> Security;
+    std::shared_ptr<sync::SyncStore> Sync;  // sync through a shared folder (host/sync)
 };
 
 } // namespace quorvel

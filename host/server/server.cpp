@@ -9,6 +9,7 @@
 #include "../heartbeat.h"
 #include "../platform/random.h"
 #include "../security/security_manager.h"
+#include "../sync/sync_store.h"
 #include "../text.h"
 #include "connection_loop.h"
 #include "handlers.h"
@@ -40,6 +41,7 @@ constexpr std::array kRoutes{
     Route{"/api/heartbeat", false, JsonBody::Never, false, handleHeartbeatAPI},
     Route{"/api/window-closing", false, JsonBody::ForPost, false, handleWindowClosingAPI},
     Route{"/api/preferences", true, JsonBody::ForPost, false, handlePreferencesAPI},
+    Route{"/api/sync", true, JsonBody::ForPost, false, handleSyncAPI},
 };
 
 const char kContentSecurityPolicy[] =
@@ -275,6 +277,7 @@ Result<RunningServer> startServerAt(const std::filesystem::path& dataFolder, con
     api->AppBase = dataFolder;
     api->Heartbeat = std::make_shared<HeartbeatTracker>();
     api->Security = std::move(*security);
+    api->Sync = std::make_shared<sync::SyncStore>(api->DataDir);
 
     startPendingFeedbackRetry(dataFolder / "Feedback");
     registerRoutes(server, api);

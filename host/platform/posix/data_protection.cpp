@@ -1,7 +1,5 @@
 #include "../data_protection.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../aead.h"
 #include "../durable_file.h"
 #include "../environment.h"
 #include "../random.h"
@@ -23,17 +22,11 @@ namespace {
 
 // Blob layout: format byte, nonce, ciphertext, tag. The format byte is authenticated too, so a
 // later format can never be confused with this one.
-constexpr unsigned char kFormat = 1;
+constexpr std::string_view kFormatBytes{"\x01", 1};
 constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kNonceSize = 12;
-constexpr std::size_t kTagSize = 16;
 
-using Key = std::array<unsigned char, kKeySize>;
-
-struct CipherContext {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
-using ScopedCipher = std::unique_ptr<EVP_CIPHER_CTX, CipherContext>;
+using Key = AeadKey;
 
 Error errnoError(std::string what, int code) { return Error(what, std::error_code(code, std::generic_category())); }
 
@@ -129,13 +122,6 @@ Result<Key> userKey(KeyUse use) {
     return key;
 }
 
-unsigned char* bytesOf(std::string& text, std::size_t offset = 0) {
-    return reinterpret_cast<unsigned char*>(text.data() + offset);
-}
-const unsigned char* bytesOf(std::string_view text, std::size_t offset = 0) {
-    return reinterpret_cast<const unsigned char*>(text.data() + offset);
-}
-
 } // namespace
 
 std::optional<std::filesystem::path> userKeyFile() {
@@ -151,56 +137,32 @@ std::optional<std::filesystem::path> userKeyFile() {
 }
 
 Result<std::string> protectForCurrentUser(std::string_view plain) {
-    if (plain.size() > static_cast<std::size_t>(INT32_MAX - 64)) return fail("protect: data too large");
     auto key = userKey(KeyUse::Encrypt);
     if (!key) return std::unexpected(key.error());
-    auto nonce = randomBytes(kNonceSize);
-    if (!nonce) return std::unexpected(nonce.error());
-
-    std::string blob(1 + kNonceSize + plain.size() + kTagSize, '\0');
-    blob[0] = static_cast<char>(kFormat);
-    std::memcpy(blob.data() + 1, nonce->data(), kNonceSize);
-    ScopedCipher context(EVP_CIPHER_CTX_new());
-    int length = 0;
-    const bool sealed =
-        context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key->data(), nonce->data()) == 1 &&
-        EVP_EncryptUpdate(context.get(), nullptr, &length, &kFormat, 1) == 1 &&
-        EVP_EncryptUpdate(context.get(), bytesOf(blob, 1 + kNonceSize), &length, bytesOf(plain),
-                          static_cast<int>(plain.size())) == 1 &&
-        EVP_EncryptFinal_ex(context.get(), bytesOf(blob, 1 + kNonceSize + plain.size()), &length) == 1 &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
-                            bytesOf(blob, 1 + kNonceSize + plain.size())) == 1;
-    if (!sealed) return fail("protect: AES-GCM encryption failed");
+    auto random = randomBytes(kNonceSize);
+    if (!random) return std::unexpected(random.error());
+    AeadNonce nonce;
+    std::memcpy(nonce.data(), random->data(), kNonceSize);
+    auto sealed = sealAes256Gcm(*key, nonce, kFormatBytes, plain);
+    if (!sealed) return fail("protect: %w", sealed.error());
+    std::string blob;
+    blob.reserve(1 + kNonceSize + sealed->size());
+    blob += kFormatBytes;
+    blob.append(reinterpret_cast<const char*>(nonce.data()), kNonceSize);
+    blob += *sealed;
     return blob;
 }
 
 Result<std::string> unprotectForCurrentUser(std::string_view blob) {
-    if (blob.size() < 1 + kNonceSize + kTagSize || static_cast<unsigned char>(blob[0]) != kFormat) {
+    if (blob.size() < 1 + kNonceSize + kAeadTagSize || blob.substr(0, 1) != kFormatBytes) {
         return fail("unprotect: unknown or damaged data");
     }
-    if (blob.size() > static_cast<std::size_t>(INT32_MAX)) return fail("unprotect: data too large");
     auto key = userKey(KeyUse::Decrypt);
     if (!key) return std::unexpected(key.error());
-
-    const std::size_t cipherSize = blob.size() - 1 - kNonceSize - kTagSize;
-    std::string plain(cipherSize, '\0');
-    std::array<unsigned char, kTagSize> tag;
-    std::memcpy(tag.data(), blob.data() + 1 + kNonceSize + cipherSize, kTagSize);
-    ScopedCipher context(EVP_CIPHER_CTX_new());
-    int length = 0;
-    unsigned char scratch[16];
-    const bool opened =
-        context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key->data(), bytesOf(blob, 1)) == 1 &&
-        EVP_DecryptUpdate(context.get(), nullptr, &length, &kFormat, 1) == 1 &&
-        EVP_DecryptUpdate(context.get(), bytesOf(plain), &length, bytesOf(blob, 1 + kNonceSize),
-                          static_cast<int>(cipherSize)) == 1 &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1 &&
-        EVP_DecryptFinal_ex(context.get(), scratch, &length) == 1;
-    if (!opened) {
-        // The plaintext was written before the tag was checked; never let it leave.
-        OPENSSL_cleanse(plain.data(), plain.size());
-        return fail("unprotect: authentication failed");
-    }
+    AeadNonce nonce;
+    std::memcpy(nonce.data(), blob.data() + 1, kNonceSize);
+    auto plain = openAes256Gcm(*key, nonce, kFormatBytes, blob.substr(1 + kNonceSize));
+    if (!plain) return fail("unprotect: %w", plain.error());
     return plain;
 }
 

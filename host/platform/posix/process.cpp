@@ -1,4 +1,5 @@
 #include "../process.h"
+#include "process_output.h"
 
 #include <cerrno>
 #include <chrono>
@@ -48,11 +49,16 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-void prepare(SpawnSetup& setup, const ProcessOptions& options) {
+// `outputPipe`: the write end of a pipe that becomes the child's standard output, or -1.
+void prepare(SpawnSetup& setup, const ProcessOptions& options, int outputPipe) {
     // The host has no console; keep children quiet and off our standard streams, and hand them none
     // of our descriptors (the listening socket, the instance lock) so nothing of ours outlives us.
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outputPipe >= 0) {
+        posix_spawn_file_actions_adddup2(&setup.actions, outputPipe, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     if (options.workingFolder) posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingFolder->c_str());
@@ -72,7 +78,7 @@ void prepare(SpawnSetup& setup, const ProcessOptions& options) {
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
-Result<pid_t> spawn(const ProcessOptions& options) {
+Result<pid_t> spawn(const ProcessOptions& options, int outputPipe = -1) {
     std::filesystem::path program = options.program;
     if (!program.has_parent_path()) {
         auto found = findOnPath(program.string());
@@ -86,7 +92,7 @@ Result<pid_t> spawn(const ProcessOptions& options) {
     argumentVector.push_back(nullptr);
 
     SpawnSetup setup;
-    prepare(setup, options);
+    prepare(setup, options, outputPipe);
     pid_t pid = 0;
     const int result = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes,
                                      argumentVector.data(), environ);
@@ -199,6 +205,30 @@ Result<int> runAndWait(const ProcessOptions& options) {
     const auto status = waitStatus(*pid);
     if (!status) return -1;
     return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
+Result<ProcessOutput> runAndReadOutput(const ProcessOptions& options, std::size_t limit) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(Error("pipe", std::error_code(errno, std::generic_category())));
+    auto pid = spawn(options, ends[1]);
+    ::close(ends[1]);
+    if (!pid) {
+        ::close(ends[0]);
+        return std::unexpected(pid.error());
+    }
+    ProcessOutput result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        const std::size_t room = limit - std::min(limit, result.output.size());
+        result.output.append(buffer, std::min(room, static_cast<std::size_t>(count)));
+    }
+    ::close(ends[0]);
+    const auto status = waitStatus(*pid);
+    if (status && WIFEXITED(*status)) result.exitCode = WEXITSTATUS(*status);
+    return result;
 }
 
 Status startDetached(const ProcessOptions& options) {

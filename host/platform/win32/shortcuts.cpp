@@ -6,50 +6,21 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <cstdio>
-
 #include "../environment.h"
 
 namespace quorvel::platform {
 namespace {
-
-Error resultError(const char* what, HRESULT result) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%s: 0x%lx", what, static_cast<unsigned long>(static_cast<std::uint32_t>(result)));
-    return Error(text);
-}
-
-// Initialises COM for this thread for the scope's duration; a refusal (for example a thread
-// already in another apartment) is not an error, the shell objects work either way.
-class ComScope {
-public:
-    ComScope() {
-        using Initialize = HRESULT(WINAPI*)(LPVOID, DWORD);
-        static const auto initialize = win32::boundFunction<Initialize>(L"ole32.dll", "CoInitializeEx");
-        initialized_ = initialize != nullptr && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    ~ComScope() {
-        using Uninitialize = void(WINAPI*)();
-        static const auto uninitialize = win32::boundFunction<Uninitialize>(L"ole32.dll", "CoUninitialize");
-        if (initialized_ && uninitialize != nullptr) uninitialize();
-    }
-
-private:
-    bool initialized_ = false;
-};
 
 // The user's special folder (CSIDL value), as the shell reports it now.
 Result<std::filesystem::path> windowsFolder(int folderId) {
     using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
     static const auto getFolderPath = win32::boundFunction<GetFolderPath>(L"shell32.dll", "SHGetFolderPathW");
     if (getFolderPath == nullptr) {
-        return std::unexpected(resultError("SHGetFolderPathW failed", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)));
+        return std::unexpected(win32::resultError("SHGetFolderPathW failed", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)));
     }
     wchar_t buffer[MAX_PATH] = {};
     const HRESULT result = getFolderPath(nullptr, folderId, nullptr, 0, buffer);
-    if (FAILED(result)) return std::unexpected(resultError("SHGetFolderPathW failed", result));
+    if (FAILED(result)) return std::unexpected(win32::resultError("SHGetFolderPathW failed", result));
     return std::filesystem::path(std::wstring(buffer));
 }
 
@@ -78,14 +49,14 @@ Status createShellLink(const std::filesystem::path& link, const std::filesystem:
     static const auto createInstance = win32::boundFunction<CreateInstance>(L"ole32.dll", "CoCreateInstance");
 
     // Declared first so that it is released last, after both interfaces.
-    ComScope com;
+    win32::ComScope com;
     win32::ComPtr<IShellLinkW> shellLink;
     HRESULT result = createInstance == nullptr
                          ? HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)
                          : createInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                           shellLink.outVoid());
     if (FAILED(result) || shellLink.get() == nullptr) {
-        return std::unexpected(resultError("CoCreateInstance ShellLink failed", FAILED(result) ? result : E_POINTER));
+        return std::unexpected(win32::resultError("CoCreateInstance ShellLink failed", FAILED(result) ? result : E_POINTER));
     }
     const std::wstring targetText = target.wstring();
     const std::wstring folderText = workingFolder.wstring();
@@ -93,17 +64,17 @@ Status createShellLink(const std::filesystem::path& link, const std::filesystem:
     result = shellLink->SetPath(targetText.c_str());
     if (SUCCEEDED(result)) result = shellLink->SetWorkingDirectory(folderText.c_str());
     if (SUCCEEDED(result)) result = shellLink->SetDescription(descriptionText.c_str());
-    if (FAILED(result)) return std::unexpected(resultError("ShellLink method failed", result));
+    if (FAILED(result)) return std::unexpected(win32::resultError("ShellLink method failed", result));
     result = shellLink->SetIconLocation(targetText.c_str(), 0);
-    if (FAILED(result)) return std::unexpected(resultError("SetIconLocation failed", result));
+    if (FAILED(result)) return std::unexpected(win32::resultError("SetIconLocation failed", result));
 
     win32::ComPtr<IPersistFile> persistFile;
     result = shellLink->QueryInterface(IID_IPersistFile, persistFile.outVoid());
     if (FAILED(result) || persistFile.get() == nullptr) {
-        return std::unexpected(resultError("QueryInterface IPersistFile failed", FAILED(result) ? result : E_POINTER));
+        return std::unexpected(win32::resultError("QueryInterface IPersistFile failed", FAILED(result) ? result : E_POINTER));
     }
     result = persistFile->Save(link.wstring().c_str(), TRUE);
-    if (FAILED(result)) return std::unexpected(resultError("IPersistFile.Save failed", result));
+    if (FAILED(result)) return std::unexpected(win32::resultError("IPersistFile.Save failed", result));
     return {};
 }
 

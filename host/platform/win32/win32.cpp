@@ -1,5 +1,10 @@
 #include "win32.h"
 
+#include <objbase.h>
+
+#include <cstdint>
+#include <cstdio>
+
 namespace quorvel::platform::win32 {
 
 std::wstring wide(std::string_view utf8Text) {
@@ -35,6 +40,30 @@ Error systemError(std::string_view what, DWORD code) {
         text = fallback;
     }
     return Error(std::string(what) + ": " + text);
+}
+
+Error ntStatusError(std::string_view what, NTSTATUS status) {
+    char text[32];
+    std::snprintf(text, sizeof text, ": 0x%lx", static_cast<unsigned long>(status));
+    return Error(std::string(what) + text);
+}
+
+Error resultError(std::string_view what, HRESULT result) {
+    char text[32];
+    std::snprintf(text, sizeof text, ": 0x%lx", static_cast<unsigned long>(static_cast<std::uint32_t>(result)));
+    return Error(std::string(what) + text);
+}
+
+ComScope::ComScope() {
+    using Initialize = HRESULT(WINAPI*)(LPVOID, DWORD);
+    static const auto initialize = boundFunction<Initialize>(L"ole32.dll", "CoInitializeEx");
+    initialized_ = initialize != nullptr && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
+}
+
+ComScope::~ComScope() {
+    using Uninitialize = void(WINAPI*)();
+    static const auto uninitialize = boundFunction<Uninitialize>(L"ole32.dll", "CoUninitialize");
+    if (initialized_ && uninitialize != nullptr) uninitialize();
 }
 
 Result<std::filesystem::path> systemProgram(ProgramFolder folder, const wchar_t* name) {

@@ -14,6 +14,8 @@
 #endif
 #include <windows.h>
 
+#include <bcrypt.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,6 +31,12 @@ namespace quorvel::platform::win32 {
 // "what: <system text>" for a Win32 error code (the one place that formats system messages).
 [[nodiscard]] Error systemError(std::string_view what, DWORD code);
 [[nodiscard]] inline Error lastError(std::string_view what) { return systemError(what, ::GetLastError()); }
+
+// "what: 0x<status>" for a CNG (BCrypt) status code.
+[[nodiscard]] Error ntStatusError(std::string_view what, NTSTATUS status);
+
+// "what: 0x<result>" for a COM result code.
+[[nodiscard]] Error resultError(std::string_view what, HRESULT result);
 
 // Looks a function up by name in a system library, loading the library on first use.
 // Returns nullptr when the library or the function is missing.
@@ -123,6 +131,51 @@ public:
 
 private:
     T* pointer_ = nullptr;
+};
+
+// Owns a CNG algorithm provider handle.
+class ScopedAlgorithm {
+public:
+    ScopedAlgorithm() = default;
+    ScopedAlgorithm(const ScopedAlgorithm&) = delete;
+    ScopedAlgorithm& operator=(const ScopedAlgorithm&) = delete;
+    ~ScopedAlgorithm() {
+        if (handle_ != nullptr) ::BCryptCloseAlgorithmProvider(handle_, 0);
+    }
+    [[nodiscard]] BCRYPT_ALG_HANDLE get() const { return handle_; }
+    [[nodiscard]] BCRYPT_ALG_HANDLE* out() { return &handle_; }
+
+private:
+    BCRYPT_ALG_HANDLE handle_ = nullptr;
+};
+
+// Owns a CNG key handle.
+class ScopedCryptoKey {
+public:
+    ScopedCryptoKey() = default;
+    ScopedCryptoKey(const ScopedCryptoKey&) = delete;
+    ScopedCryptoKey& operator=(const ScopedCryptoKey&) = delete;
+    ~ScopedCryptoKey() {
+        if (handle_ != nullptr) ::BCryptDestroyKey(handle_);
+    }
+    [[nodiscard]] BCRYPT_KEY_HANDLE get() const { return handle_; }
+    [[nodiscard]] BCRYPT_KEY_HANDLE* out() { return &handle_; }
+
+private:
+    BCRYPT_KEY_HANDLE handle_ = nullptr;
+};
+
+// Initialises COM (single-threaded apartment) for this thread for the scope's duration; a refusal
+// (a thread already in another apartment) is not an error, the shell objects work either way.
+class ComScope {
+public:
+    ComScope();
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope();
+
+private:
+    bool initialized_ = false;
 };
 
 } // namespace quorvel::platform::win32
