@@ -162,9 +162,11 @@ TEST_F(SyncStoreTest, ACopiedDataFolderBecomesANewDevice) {
     const std::string id = join(original, "Дом");
     ASSERT_TRUE(original.store.publish(documentWith("Зарядка")));
     // The whole data folder copied to another computer (the user's key came along).
+    // Copied into a folder of its own: MinGW's library refuses to copy a tree into one that exists.
     TempFolder copyFolder;
-    std::filesystem::copy(original.data.path(), copyFolder.path(), std::filesystem::copy_options::recursive);
-    SyncStore copy(copyFolder.path() / "Data", kQuick);
+    const auto copiedFolder = copyFolder.path() / "copied";
+    std::filesystem::copy(original.data.path(), copiedFolder, std::filesystem::copy_options::recursive);
+    SyncStore copy(copiedFolder / "Data", kQuick);
 
     // The copy publishes first; the original then finds a history under its id that it never wrote.
     auto copied = copy.publish(documentWith("Чтение"));
