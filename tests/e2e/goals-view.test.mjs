@@ -84,7 +84,7 @@ test('goals of every kind through the dialog, a step ticked per click, a goal de
     assert.equal(await page.textContent('.goals-v420-empty h3'), 'Превратите намерение в понятный маршрут');
 
     const kinds = [
-      { kind: 'milestones', title: 'Выпустить приложение', steps: '[x] Прототип\n[ ] Бета\n[ ] Релиз\n[ ] Отзывы', fields: ['goalTitle', 'goalColor', 'goalMilestones', 'goalTarget', 'goalUnit', 'goalStart', 'goalDeadline'], label: '1/4 этапов' },
+      { kind: 'milestones', title: 'Выпустить приложение', steps: '[x] Прототип\n[ ] Бета\n[ ] Релиз\n[ ] Отзывы', fields: ['goalTitle', 'goalColor', 'goalMilestones', 'goalTarget', 'goalUnit', 'goalStart', 'goalDeadline'], label: '1/4 этапа' },
       { kind: 'progress', title: 'Ремонт', progress: '45', fields: ['goalTitle', 'goalColor', 'goalProgress', 'goalStart', 'goalDeadline'], label: '45%' },
       { kind: 'linked', title: 'Бегать стабильно', linked: 'habit_run', fields: ['goalTitle', 'goalColor', 'goalLinked', 'goalStart', 'goalDeadline'], label: '57% за 7 дней' },
       { kind: 'streak', title: 'Серия пробежек', linked: 'habit_run', target: '20', startBack: 10, fields: ['goalTitle', 'goalColor', 'goalLinked', 'goalTarget', 'goalUnit', 'goalStart', 'goalDeadline'], label: '4/20 дней' },

@@ -181,7 +181,7 @@ test('Escape keeps the recovery code; after it and after a restore the next dial
   await page.setInputFiles('#saveImportInputV150', { name: 'quorvel-data.json', mimeType: 'application/json', buffer: Buffer.from(exported) });
   await page.waitForSelector('#modal[open] .saves-v150-preview');
   await page.click('#modalSubmit');
-  await page.waitForFunction(() => document.querySelector('#toast').textContent === 'Выбранные данные восстановлены', null, { timeout: 30000 });
+  await page.waitForFunction(() => document.querySelector('#toast').textContent.startsWith('Выбранные данные восстановлены.'), null, { timeout: 30000 });
   await page.evaluate(() => { if (document.querySelector('#modal').open) document.querySelector('#modalClose').click(); });
   await nextDialogWorks('after a restore');
   // The PIN is taken away again through the same dialog, so the other tests see no lock.
