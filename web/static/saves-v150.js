@@ -142,9 +142,11 @@
   // Nesting deeper than the host accepts; found without parsing, so a hostile file cannot exhaust
   // the stack of the parser or of the copies made after it.
   var MAXIMUM_DEPTH = 1000;
-  function tooDeep(text) {
-    var depth = 0, inString = false;
-    for (var i = 0; i < text.length; i++) {
+  function tooDeep(text) { return scanDepth(text, text.length, { at: 0, depth: 0, inString: false }); }
+  // Scans up to `to` from where `scan` stopped, so a long text can be scanned in slices.
+  function scanDepth(text, to, scan) {
+    var depth = scan.depth, inString = scan.inString, i;
+    for (i = scan.at; i < to; i++) {
       var c = text.charCodeAt(i);
       if (inString) {
         if (c === 92) i++;
@@ -153,8 +155,10 @@
       else if (c === 123 || c === 91) { if (++depth > MAXIMUM_DEPTH) return true; }
       else if (c === 125 || c === 93) depth--;
     }
+    scan.at = i; scan.depth = depth; scan.inString = inString;
     return false;
   }
+  var SCAN_CHUNK = 1 << 20;
   // Records that are not objects, or whose id is not text, would come in as junk ("[object
   // Object]", untitled zero incomes): they are left out and counted for the preview.
   var RECORD_SECTIONS = ['habits', 'goals', 'money'];
@@ -193,10 +197,57 @@
      app: restoring such a file with every section ticked would empty the tracker. The records it
      leaves out are counted in the snapshot's member SKIPPED_MEMBER, which the preview takes away. */
   function parseSnapshot(text) {
-    var doc;
     var source = asText(text);
     if (tooDeep(source)) throw new Error('в файле слишком глубокая вложенность');
-    try { doc = JSON.parse(source); } catch (error) { throw new Error('файл не читается как JSON'); }
+    return snapshotOf(parsedDocument(source), withoutUnsafeKeys);
+  }
+  // parseSnapshot() for a large file: the scan and the copy in slices (the parse is one step).
+  async function parseSnapshotSliced(text, work) {
+    var source = asText(text);
+    var scan = { at: 0, depth: 0, inString: false };
+    while (scan.at < source.length) {
+      if (scanDepth(source, Math.min(source.length, scan.at + SCAN_CHUNK), scan)) throw new Error('в файле слишком глубокая вложенность');
+      await work.pace(0);
+    }
+    var doc = parsedDocument(source);
+    checkDocument(doc);
+    await work.pace(0);
+    var clean = {};
+    var keys = Object.keys(doc);
+    for (var k = 0; k < keys.length; k++) {
+      var key = keys[k], member = doc[key];
+      if (UNSAFE_KEYS[key]) continue;
+      if (Array.isArray(member) && member.length > ARRAY_CHUNK) {
+        var list = [];
+        for (var i = 0; i < member.length; i += ARRAY_CHUNK) {
+          Array.prototype.push.apply(list, member.slice(i, i + ARRAY_CHUNK).map(withoutUnsafeKeys));
+          await work.pace(0);
+        }
+        clean[key] = list;
+      } else if (isPlainObject(member) && Object.keys(member).length > KEYS_CHUNK) {
+        var inner = Object.keys(member), copy = {};
+        for (var j = 0; j < inner.length; j += KEYS_CHUNK) {
+          inner.slice(j, j + KEYS_CHUNK).forEach(function (name) { if (!UNSAFE_KEYS[name]) copy[name] = withoutUnsafeKeys(member[name]); });
+          await work.pace(0);
+        }
+        clean[key] = copy;
+      } else {
+        clean[key] = withoutUnsafeKeys(member);
+      }
+    }
+    return snapshotOf(doc, function () { return clean; });
+  }
+  function parsedDocument(source) {
+    try { return JSON.parse(source); } catch (error) { throw new Error('файл не читается как JSON'); }
+  }
+  function snapshotOf(doc, cleaned) {
+    checkDocument(doc);
+    var snapshot = validateImportedState(cleaned(doc));
+    var skipped = withoutBadRecords(snapshot);
+    if (Object.keys(skipped).length) Object.defineProperty(snapshot, SKIPPED_MEMBER, { value: skipped, configurable: true, enumerable: false });
+    return snapshot;
+  }
+  function checkDocument(doc) {
     if (!isPlainObject(doc)) throw new Error('это не данные Quorvel');
     var damaged = Object.keys(DOCUMENT_MEMBERS).filter(function (key) {
       if (!hasOwn(doc, key) || doc[key] === null) return false;
@@ -206,10 +257,6 @@
     if (!Array.isArray(doc.habits) || !(isPlainObject(doc.checks) || isPlainObject(doc.settings))) {
       throw new Error('в файле нет задач, отметок и настроек Quorvel');
     }
-    var snapshot = validateImportedState(withoutUnsafeKeys(doc));
-    var skipped = withoutBadRecords(snapshot);
-    if (Object.keys(skipped).length) Object.defineProperty(snapshot, SKIPPED_MEMBER, { value: skipped, configurable: true, enumerable: false });
-    return snapshot;
   }
 
   function trackerStartOf(doc) {
@@ -1100,7 +1147,7 @@
     }
     try {
       text = await readFileText(file);
-      snapshot = parseSnapshot(text);
+      snapshot = await parseSnapshotSliced(text, sliceWork(1, null));
     } catch (error) {
       showToast(IMPORT_FAILED + ': ' + ownMessage(error, 'файл не читается'));
       return false;
