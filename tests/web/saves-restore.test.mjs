@@ -322,7 +322,7 @@ describe('a large restore', () => {
     } finally { page.close(); }
   });
 
-  test('an imported large file is read in slices, and its preview counts what a parse in one go counts', async () => {
+  test('an imported large file is read and counted in slices; its preview counts what a count in one go gives', async () => {
     const api = new SavesApi({ stored: threeYears(0) });
     const page = await openSaves(api);
     try {
@@ -330,13 +330,21 @@ describe('a large restore', () => {
       const text = JSON.stringify(threeYears(1));
       let fake = 0;
       w.performance.now = () => (fake += 25);
-      let turns = 0;
-      const watch = () => { if (!modalOpen(page)) { turns++; w.setTimeout(watch, 0); } };
+      let turns = 0, previewTurns = 0;
+      const counted = () => tiles(page).length > 0;
+      const watch = () => {
+        if (counted()) return;
+        turns++;
+        if (modalOpen(page)) previewTurns++;
+        w.setTimeout(watch, 0);
+      };
       const done = w.quorvelSavesV150.importFile(new w.File([text], 'три года.json', { type: 'application/json' }));
       w.setTimeout(watch, 0);
-      for (let spent = 0; spent < 20000 && !modalOpen(page); spent += 50) await page.tick(50);
+      for (let spent = 0; spent < 20000 && !counted(); spent += 50) await page.tick(50);
       assert.equal(await done, true);
-      assert.ok(turns >= 3, `the page had turns while the file was checked (${turns})`);
+      assert.ok(turns - previewTurns >= 3, `the page had turns while the file was checked (${turns - previewTurns})`);
+      assert.ok(previewTurns >= 2, `the open preview had turns while it counted the changes (${previewTurns})`);
+      assert.equal(page.$('#restoreFactsV150').hasAttribute('aria-busy'), false);
       assert.deepEqual(tiles(page), ['60 задач(+0 / −0)', '46032 отметки(+6576 / −6576)', '0 целей(+0 / −0)', '6000 операций(+0 / −0)']);
     } finally { page.close(); }
   });

@@ -931,8 +931,8 @@
     return '<div class="saves-v150-lost"><b>' + escapeHtml(title) + '</b><ul>' + items.slice(0, LOST_SHOWN).map(function (item) { return '<li>' + item + '</li>'; }).join('') +
       '</ul>' + (more > 0 ? '<small>' + escapeHtml('…и ещё ' + more) + '</small>' : '') + '</div>';
   }
-  function factsHtml(snapshot, parts, options) {
-    var after = restoredDocument(snapshot, parts, options);
+  function factsHtml(snapshot, parts, options) { return factsHtmlOf(restoredDocument(snapshot, parts, options)); }
+  function factsHtmlOf(after) {
     var then = summary(after);
     var changes = restoreChanges(state, after);
     var lostTasks = changes.lostTasks.map(function (title) { return '<span translate="no">' + escapeHtml(title) + '</span>'; });
@@ -958,6 +958,25 @@
       showToast(asText(error && error.message) || 'Не удалось открыть копию');
     }
   }
+  // A small document is counted at once; a large one in slices, its tiles filled when done (a
+  // later choice wins over an earlier count still under way).
+  var LARGE_ITEMS = 20000;
+  var factsSeq = 0;
+  function showFacts(snapshot, parts, options, token) {
+    var facts = $('#restoreFactsV150');
+    var seq = ++factsSeq;
+    if (!facts) return;
+    if (itemsOf(snapshot) + itemsOf(state) < LARGE_ITEMS) { facts.innerHTML = factsHtml(snapshot, parts, options); return; }
+    facts.setAttribute('aria-busy', 'true');
+    facts.innerHTML = '<p class="muted">' + escapeHtml('Подсчёт изменений…') + '</p>';
+    restoredDocumentSliced(snapshot, parts, options, sliceWork(1, null)).then(function (after) {
+      if (seq !== factsSeq || !dialogStillOpen(token)) return;
+      facts.innerHTML = factsHtmlOf(after);
+      facts.removeAttribute('aria-busy');
+    }).catch(function (error) {
+      showToast(asText(error && error.message) || 'Не удалось открыть копию');
+    });
+  }
   function previewChoice() {
     var body = $('#modalBody');
     var whole = $('#restoreWholeV150');
@@ -972,7 +991,7 @@
     delete snapshot[SKIPPED_MEMBER];
     var body = '<div class="saves-v150-dialog saves-v150-preview">' +
       '<p class="saves-v150-when">Копия от <span>' + escapeHtml(backupReadableTime(entry.createdAt)) + '</span></p>' +
-      '<div id="restoreFactsV150">' + factsHtml(snapshot, ALL_PARTS, {}) + '</div>' + skippedHtml(skipped) +
+      '<div id="restoreFactsV150"></div>' + skippedHtml(skipped) +
       '<p class="muted">Выберите, какие данные вернуть. Перед восстановлением текущая версия сохранится в закреплённой копии.</p>' +
       '<fieldset class="saves-v150-parts"><legend>Разделы</legend>' + PARTS.map(function (p) {
         return '<label class="saves-v150-check"><input type="checkbox" data-restore-part="' + p.id + '" checked> <span>' + p.label + '</span></label>';
@@ -982,6 +1001,7 @@
       '<div class="saves-v150-warning" id="restoreWarningV150" role="alert" hidden></div></div>';
     var token = openSavesDialog(labelHtml(entry), body, 'Восстановить выбранное');
     if (!token) return;
+    showFacts(snapshot, ALL_PARTS, {}, token);
     var confirmedEmpty = '';
     var onChoice = function () {
       confirmedEmpty = '';
@@ -993,8 +1013,7 @@
       var submit = $('#modalSubmit');
       submit.textContent = whole ? 'Восстановить всё' : 'Восстановить выбранное';
       submit.className = 'primary';
-      var facts = $('#restoreFactsV150');
-      if (facts) facts.innerHTML = factsHtml(snapshot, whole ? ALL_PARTS : previewChoice().parts, choice.options);
+      showFacts(snapshot, whole ? ALL_PARTS : choice.parts, choice.options, token);
     };
     $$('#modalBody input[type="checkbox"]').forEach(function (box) { box.addEventListener('change', onChoice); });
     $('#modalForm').onsubmit = async function (event) {
@@ -1347,6 +1366,7 @@
           '♻️ Вернуть всё целиком: заметки, историю действий и настройки интерфейса': '♻️ Bring back everything: notes, action history and interface settings',
           'Восстановить всё': 'Restore everything',
           'Восстановление…': 'Restoring…',
+          'Подсчёт изменений…': 'Counting the changes…',
           'Пропущены повреждённые записи (не объект или id не текст):': 'Damaged records were skipped (not an object, or an id that is not text):',
           'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'Selected data restored. The previous version is in the pinned copy “Before restore”.',
           'Все данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'All data restored. The previous version is in the pinned copy “Before restore”.'
