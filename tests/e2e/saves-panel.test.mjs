@@ -241,6 +241,8 @@ describe('restores that lose nothing without naming it', () => {
     // The page keeps answering while the restore runs.
     const answered = await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(true), 50)));
     assert.equal(answered, true);
+    // The previous test left the same toast: the dialog closing marks this restore's end.
+    await page.waitForFunction(() => !document.querySelector('#modal').hasAttribute('open'), null, { timeout: 60000 });
     await waitForToast('Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».', 60000);
     assert.ok(Date.now() - started < 45000, 'restored in ' + (Date.now() - started) + ' ms');
     assert.equal((await hostState(page)).money.length, 4500);

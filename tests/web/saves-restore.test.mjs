@@ -252,3 +252,100 @@ describe('hostile and large imports', () => {
     });
   }
 });
+
+describe('a large restore', () => {
+  // Three years of 60 tasks named with words that are also dictionary words, ticked most days,
+  // with one-off todos, 7-digit incomes and a long action history: about 3.6 MB, within the limit.
+  const WORDS = ['Мир', 'Бег', 'Лук', 'Сон', 'Чтение', 'Мост', 'Книга', 'Ключ', 'Вера', 'Надежда', 'Роман', 'Лев'];
+  function threeYears(seed) {
+    const habits = Array.from({ length: 60 }, (_, i) => task(`habit_${i}`, `${WORDS[i % WORDS.length]} ${i} 🌱`, { category: i % 2 ? 'Утро' : 'Вечер', startDate: '2021-06-16', createdAt: '2021-06-16T08:00:00.000Z' }));
+    const checks = {}, extraTodos = {};
+    for (let d = 0; d < 1096; d++) {
+      const day = new Date(Date.UTC(2021, 5, 16) + d * 86400000).toISOString().slice(0, 10);
+      checks[day] = {};
+      habits.forEach((h, i) => { if ((d * 7 + i * 3 + seed) % 10 < 7) checks[day][h.id] = true; });
+      extraTodos[day] = [{ id: `todo_${d}`, text: `Позвонить Надежде ${d} 📞`, done: d % 2 === 0 }];
+    }
+    const money = Array.from({ length: 6000 }, (_, i) => ({ id: `money_${i}`, title: `Зарплата ${i}`, type: i % 3 ? 'Расход' : 'Доход', amount: 1234567.89 + i, category: 'Работа', date: '2023-01-01', status: 'completed', note: 'Мир и Вера — премия 💰' }));
+    const actionHistory = Array.from({ length: 6000 }, (_, i) => ({ id: `act-${i}`, at: '2024-06-14T10:00:00.000Z', title: `Отмечена задача «${WORDS[i % WORDS.length]}»`, reason: 'edit', undoable: false, detail: 'Роман Лев Сон '.repeat(12) }));
+    return smallDocument({ habits, checks, extraTodos, money, actionHistory, settings: { startDate: '2021-06-16', firstLaunchDate: '2021-06-16', groupOrder: ['Утро', 'Вечер'], onboardingV140Done: true } });
+  }
+
+  test('gives the page turns while it works, shows its progress past a second, and restores what the unsliced merge gives', async () => {
+    const api = new SavesApi({ stored: threeYears(0) });
+    const entry = api.addBackup(threeYears(1), { name: 'Три года' });
+    const page = await openSaves(api);
+    try {
+      const w = page.window;
+      openRow(page, entry.id);
+      await page.tick(200);
+      assert.equal(tiles(page)[1], '46032 отметки(+6576 / −6576)');
+      const expected = plain(w.quorvelSavesV150.restoredDocument(w.quorvelSavesV150.parseSnapshot(JSON.stringify(threeYears(1))), ['tasks', 'goals', 'money', 'settings'], {}));
+      // A slow machine: every reading of the clock finds 25 ms gone.
+      let fake = 0;
+      w.performance.now = () => (fake += 25);
+      const copyRequested = () => api.requests.some((r) => r.method === 'POST' && r.path === '/api/backup');
+      const seen = [];
+      const submit = page.$('#modalSubmit');
+      const watch = () => {
+        seen.push({ copyRequested: copyRequested(), label: submit.textContent, disabled: submit.disabled });
+        if (!/восстановлены/.test(toast(page))) w.setTimeout(watch, 0);
+      };
+      page.click(submit);
+      w.setTimeout(watch, 0);
+      page.click(submit);   // a second press meanwhile starts nothing
+      for (let spent = 0; spent < 20000 && !/восстановлены/.test(toast(page)); spent += 50) await page.tick(50);
+      assert.equal(toast(page), 'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».');
+      const beforeCopy = seen.filter((s) => !s.copyRequested);
+      assert.ok(beforeCopy.length >= 5, `the page had turns while the document was merged (${beforeCopy.length})`);
+      assert.ok(beforeCopy.every((s) => s.disabled), 'the button stays disabled throughout');
+      const percents = seen.map((s) => /^Восстановление… (\d+) %$/.exec(s.label)).filter(Boolean).map((m) => Number(m[1]));
+      assert.ok(percents.length >= 2, 'the progress is shown once the work passes a second');
+      assert.deepEqual(percents, [...percents].sort((a, b) => a - b), 'the share done only grows');
+      assert.equal(api.requests.filter((r) => r.method === 'POST' && r.path === '/api/backup').length, 1, 'one restore, one copy');
+      // Every member the merge gave, and nothing else but what the save itself stamps.
+      const stamps = ['updatedAt', 'savedAt', 'saveRevision', 'revision', '__saveRev', '__qvRevision', '__qvUserRevision', '__qvActionRevision',
+        '__qvSavedAt', '__qvActionSavedAt', '__qvSavedFingerprint', '__qvActionFingerprint', 'actionHistory'];
+      const got = plain(w.state);
+      const differing = [...new Set([...Object.keys(got), ...Object.keys(expected)])]
+        .filter((key) => JSON.stringify(got[key]) !== JSON.stringify(expected[key]) && !stamps.includes(key));
+      assert.deepEqual(differing, []);
+      // The save keeps the latest part of the history and adds its own entry: what it keeps is
+      // what the merge gave.
+      const given = new Map(expected.actionHistory.map((a) => [a.id, a]));
+      const kept = got.actionHistory.filter((a) => given.has(a.id));
+      assert.ok(kept.length > 0);
+      for (const a of kept) assert.deepEqual(a, given.get(a.id));
+      assert.ok(got.checks['2021-06-16'] && got.habits.length === 60 && got.money[0].amount === 1234567.89);
+      w.quorvelI18n.setLanguage('en');
+      assert.equal(w.quorvelI18n.translateText('Восстановление… 40 %'), 'Restoring… 40%');
+    } finally { page.close(); }
+  });
+
+  test('an imported large file is read and counted in slices; its preview counts what a count in one go gives', async () => {
+    const api = new SavesApi({ stored: threeYears(0) });
+    const page = await openSaves(api);
+    try {
+      const w = page.window;
+      const text = JSON.stringify(threeYears(1));
+      let fake = 0;
+      w.performance.now = () => (fake += 25);
+      let turns = 0, previewTurns = 0;
+      const counted = () => tiles(page).length > 0;
+      const watch = () => {
+        if (counted()) return;
+        turns++;
+        if (modalOpen(page)) previewTurns++;
+        w.setTimeout(watch, 0);
+      };
+      const done = w.quorvelSavesV150.importFile(new w.File([text], 'три года.json', { type: 'application/json' }));
+      w.setTimeout(watch, 0);
+      for (let spent = 0; spent < 20000 && !counted(); spent += 50) await page.tick(50);
+      assert.equal(await done, true);
+      assert.ok(turns - previewTurns >= 3, `the page had turns while the file was checked (${turns - previewTurns})`);
+      assert.ok(previewTurns >= 2, `the open preview had turns while it counted the changes (${previewTurns})`);
+      assert.equal(page.$('#restoreFactsV150').hasAttribute('aria-busy'), false);
+      assert.deepEqual(tiles(page), ['60 задач(+0 / −0)', '46032 отметки(+6576 / −6576)', '0 целей(+0 / −0)', '6000 операций(+0 / −0)']);
+    } finally { page.close(); }
+  });
+});

@@ -142,9 +142,11 @@
   // Nesting deeper than the host accepts; found without parsing, so a hostile file cannot exhaust
   // the stack of the parser or of the copies made after it.
   var MAXIMUM_DEPTH = 1000;
-  function tooDeep(text) {
-    var depth = 0, inString = false;
-    for (var i = 0; i < text.length; i++) {
+  function tooDeep(text) { return scanDepth(text, text.length, { at: 0, depth: 0, inString: false }); }
+  // Scans up to `to` from where `scan` stopped, so a long text can be scanned in slices.
+  function scanDepth(text, to, scan) {
+    var depth = scan.depth, inString = scan.inString, i;
+    for (i = scan.at; i < to; i++) {
       var c = text.charCodeAt(i);
       if (inString) {
         if (c === 92) i++;
@@ -153,8 +155,10 @@
       else if (c === 123 || c === 91) { if (++depth > MAXIMUM_DEPTH) return true; }
       else if (c === 125 || c === 93) depth--;
     }
+    scan.at = i; scan.depth = depth; scan.inString = inString;
     return false;
   }
+  var SCAN_CHUNK = 1 << 20;
   // Records that are not objects, or whose id is not text, would come in as junk ("[object
   // Object]", untitled zero incomes): they are left out and counted for the preview.
   var RECORD_SECTIONS = ['habits', 'goals', 'money'];
@@ -193,10 +197,57 @@
      app: restoring such a file with every section ticked would empty the tracker. The records it
      leaves out are counted in the snapshot's member SKIPPED_MEMBER, which the preview takes away. */
   function parseSnapshot(text) {
-    var doc;
     var source = asText(text);
     if (tooDeep(source)) throw new Error('в файле слишком глубокая вложенность');
-    try { doc = JSON.parse(source); } catch (error) { throw new Error('файл не читается как JSON'); }
+    return snapshotOf(parsedDocument(source), withoutUnsafeKeys);
+  }
+  // parseSnapshot() for a large file: the scan and the copy in slices (the parse is one step).
+  async function parseSnapshotSliced(text, work) {
+    var source = asText(text);
+    var scan = { at: 0, depth: 0, inString: false };
+    while (scan.at < source.length) {
+      if (scanDepth(source, Math.min(source.length, scan.at + SCAN_CHUNK), scan)) throw new Error('в файле слишком глубокая вложенность');
+      await work.pace(0);
+    }
+    var doc = parsedDocument(source);
+    checkDocument(doc);
+    await work.pace(0);
+    var clean = {};
+    var keys = Object.keys(doc);
+    for (var k = 0; k < keys.length; k++) {
+      var key = keys[k], member = doc[key];
+      if (UNSAFE_KEYS[key]) continue;
+      if (Array.isArray(member) && member.length > ARRAY_CHUNK) {
+        var list = [];
+        for (var i = 0; i < member.length; i += ARRAY_CHUNK) {
+          Array.prototype.push.apply(list, member.slice(i, i + ARRAY_CHUNK).map(withoutUnsafeKeys));
+          await work.pace(0);
+        }
+        clean[key] = list;
+      } else if (isPlainObject(member) && Object.keys(member).length > KEYS_CHUNK) {
+        var inner = Object.keys(member), copy = {};
+        for (var j = 0; j < inner.length; j += KEYS_CHUNK) {
+          inner.slice(j, j + KEYS_CHUNK).forEach(function (name) { if (!UNSAFE_KEYS[name]) copy[name] = withoutUnsafeKeys(member[name]); });
+          await work.pace(0);
+        }
+        clean[key] = copy;
+      } else {
+        clean[key] = withoutUnsafeKeys(member);
+      }
+    }
+    return snapshotOf(doc, function () { return clean; });
+  }
+  function parsedDocument(source) {
+    try { return JSON.parse(source); } catch (error) { throw new Error('файл не читается как JSON'); }
+  }
+  function snapshotOf(doc, cleaned) {
+    checkDocument(doc);
+    var snapshot = validateImportedState(cleaned(doc));
+    var skipped = withoutBadRecords(snapshot);
+    if (Object.keys(skipped).length) Object.defineProperty(snapshot, SKIPPED_MEMBER, { value: skipped, configurable: true, enumerable: false });
+    return snapshot;
+  }
+  function checkDocument(doc) {
     if (!isPlainObject(doc)) throw new Error('это не данные Quorvel');
     var damaged = Object.keys(DOCUMENT_MEMBERS).filter(function (key) {
       if (!hasOwn(doc, key) || doc[key] === null) return false;
@@ -206,10 +257,6 @@
     if (!Array.isArray(doc.habits) || !(isPlainObject(doc.checks) || isPlainObject(doc.settings))) {
       throw new Error('в файле нет задач, отметок и настроек Quorvel');
     }
-    var snapshot = validateImportedState(withoutUnsafeKeys(doc));
-    var skipped = withoutBadRecords(snapshot);
-    if (Object.keys(skipped).length) Object.defineProperty(snapshot, SKIPPED_MEMBER, { value: skipped, configurable: true, enumerable: false });
-    return snapshot;
   }
 
   function trackerStartOf(doc) {
@@ -289,7 +336,11 @@
      document (every member, notes and history included) instead of sections. */
   function mergeSelected(current, snapshot, parts, options) {
     var o = options || {};
-    var snap = deepCopy(snapshot);
+    return mergeCopies(current, snapshot, deepCopy(snapshot), o.whole ? null : deepCopy(current), parts, o);
+  }
+  // The merge itself, on copies made beforehand (`mine` is the current document's, unused for a
+  // whole-document restore): the copies are the slow part, and may be made in slices.
+  function mergeCopies(current, snapshot, snap, mine, parts, o) {
     delete snap[PREFERENCES_MEMBER];
     var next;
     if (o.whole) {
@@ -298,7 +349,7 @@
       next.settings = settingsFrom(snap, currentSettings);
       parts = ALL_PARTS;
     } else {
-      next = deepCopy(current);
+      next = mine;
       var chosen = function (id) { return parts.indexOf(id) >= 0; };
       if (!isPlainObject(next.settings)) next.settings = {};
       if (chosen('settings')) next.settings = settingsFrom(snap, next.settings);
@@ -332,6 +383,101 @@
   }
   function restoredDocument(snapshot, parts, options) { return normalizedDocument(mergeSelected(state, snapshot, parts, options)); }
 
+  /* A large document takes seconds to copy, merge and check; done in one task it froze the
+     window. The work runs in slices that give the page back between them, and says how far it
+     got once it has taken longer than a second. */
+  var SLICE_MS = 40;
+  var PROGRESS_AFTER_MS = 1000;
+  var ARRAY_CHUNK = 1000;
+  var KEYS_CHUNK = 200;
+  // The next turn of the page's event loop: a message, which browsers do not delay the way they
+  // delay nested zero timeouts; a timeout where there is no MessageChannel.
+  var nextTurn = (function () {
+    if (typeof MessageChannel !== 'function') return function () { return new Promise(function (resolve) { setTimeout(resolve, 0); }); };
+    var channel = new MessageChannel();
+    var waiting = [];
+    channel.port1.onmessage = function () { var go = waiting.shift(); if (go) go(); };
+    return function () { return new Promise(function (resolve) { waiting.push(resolve); channel.port2.postMessage(0); }); };
+  })();
+  function monotonicNow() {
+    return window.performance && typeof window.performance.now === 'function' ? window.performance.now() : Date.now();
+  }
+  // How many records a document holds at its second level: the unit the work is counted in.
+  function itemsOf(doc) {
+    var n = 0;
+    if (!isPlainObject(doc)) return 1;
+    Object.keys(doc).forEach(function (key) {
+      var member = doc[key];
+      n += Array.isArray(member) ? member.length : isPlainObject(member) ? Object.keys(member).length : 1;
+    });
+    return Math.max(1, n);
+  }
+  function sliceWork(total, onProgress) {
+    var work = { total: Math.max(1, total), done: 0, started: monotonicNow(), since: monotonicNow(), shown: -1 };
+    // Counts `units` done and, when the slice has used its time, gives the page a turn.
+    work.pace = async function (units) {
+      work.done += units || 0;
+      var now = monotonicNow();
+      if (now - work.since < SLICE_MS) return;
+      var percent = Math.min(99, Math.floor(work.done * 100 / work.total));
+      if (onProgress && now - work.started >= PROGRESS_AFTER_MS && percent !== work.shown) { work.shown = percent; onProgress(percent); }
+      await nextTurn();
+      work.since = monotonicNow();
+    };
+    return work;
+  }
+  function putMember(out, key, value) {
+    if (key === '__proto__') Object.defineProperty(out, key, { value: value, enumerable: true, writable: true, configurable: true });
+    else out[key] = value;
+  }
+  // The same as deepCopy(doc), made a few hundred records at a time.
+  async function copySliced(doc, work) {
+    if (!isPlainObject(doc) || typeof doc.toJSON === 'function') return deepCopy(doc);
+    var out = {};
+    var keys = Object.keys(doc);
+    for (var k = 0; k < keys.length; k++) {
+      var member = doc[keys[k]];
+      var kind = typeof member;
+      if (member === undefined || kind === 'function' || kind === 'symbol') continue;
+      if (Array.isArray(member) && member.length > ARRAY_CHUNK) {
+        var list = [];
+        for (var i = 0; i < member.length; i += ARRAY_CHUNK) {
+          var part = member.slice(i, i + ARRAY_CHUNK);
+          Array.prototype.push.apply(list, deepCopy(part));
+          await work.pace(part.length);
+        }
+        putMember(out, keys[k], list);
+      } else if (isPlainObject(member) && typeof member.toJSON !== 'function' && Object.keys(member).length > KEYS_CHUNK) {
+        var inner = Object.keys(member), copy = {};
+        for (var j = 0; j < inner.length; j += KEYS_CHUNK) {
+          var some = {};
+          inner.slice(j, j + KEYS_CHUNK).forEach(function (key) { putMember(some, key, member[key]); });
+          var copied = deepCopy(some);
+          Object.keys(copied).forEach(function (key) { putMember(copy, key, copied[key]); });
+          await work.pace(Math.min(KEYS_CHUNK, inner.length - j));
+        }
+        putMember(out, keys[k], copy);
+      } else {
+        putMember(out, keys[k], deepCopy(member));
+        await work.pace(Array.isArray(member) ? member.length : isPlainObject(member) ? Object.keys(member).length : 1);
+      }
+    }
+    return out;
+  }
+  // restoredDocument(), with the copies made in slices; the core's normalisation is one step.
+  async function restoredDocumentSliced(snapshot, parts, options, work) {
+    var o = options || {};
+    var current = state;
+    var snap = await copySliced(snapshot, work);
+    var mine = null;
+    if (o.whole) await work.pace(itemsOf(current)); else mine = await copySliced(current, work);
+    var next = mergeCopies(current, snapshot, snap, mine, parts, o);
+    await work.pace(0);
+    next = normalizedDocument(next);
+    await work.pace(itemsOf(snapshot));
+    return next;
+  }
+
   function sectionHasData(id, doc, raw) {
     var s = summary(doc);
     if (id === 'tasks') return s.tasks + s.checks + s.extras > 0;
@@ -341,8 +487,8 @@
     return isPlainObject(settings) && Object.keys(settings).length > 0;
   }
   // The chosen sections that hold data now and would hold none after the restore.
-  function sectionsEmptied(snapshot, parts, options) {
-    var after = restoredDocument(snapshot, parts, options);
+  function sectionsEmptied(snapshot, parts, options, restored) {
+    var after = restored || restoredDocument(snapshot, parts, options);
     return parts.filter(function (id) {
       if (!sectionHasData(id, state, null)) return false;
       return id === 'settings' ? !sectionHasData(id, after, snapshot) : !sectionHasData(id, after, null);
@@ -785,8 +931,8 @@
     return '<div class="saves-v150-lost"><b>' + escapeHtml(title) + '</b><ul>' + items.slice(0, LOST_SHOWN).map(function (item) { return '<li>' + item + '</li>'; }).join('') +
       '</ul>' + (more > 0 ? '<small>' + escapeHtml('…и ещё ' + more) + '</small>' : '') + '</div>';
   }
-  function factsHtml(snapshot, parts, options) {
-    var after = restoredDocument(snapshot, parts, options);
+  function factsHtml(snapshot, parts, options) { return factsHtmlOf(restoredDocument(snapshot, parts, options)); }
+  function factsHtmlOf(after) {
     var then = summary(after);
     var changes = restoreChanges(state, after);
     var lostTasks = changes.lostTasks.map(function (title) { return '<span translate="no">' + escapeHtml(title) + '</span>'; });
@@ -812,6 +958,25 @@
       showToast(asText(error && error.message) || 'Не удалось открыть копию');
     }
   }
+  // A small document is counted at once; a large one in slices, its tiles filled when done (a
+  // later choice wins over an earlier count still under way).
+  var LARGE_ITEMS = 20000;
+  var factsSeq = 0;
+  function showFacts(snapshot, parts, options, token) {
+    var facts = $('#restoreFactsV150');
+    var seq = ++factsSeq;
+    if (!facts) return;
+    if (itemsOf(snapshot) + itemsOf(state) < LARGE_ITEMS) { facts.innerHTML = factsHtml(snapshot, parts, options); return; }
+    facts.setAttribute('aria-busy', 'true');
+    facts.innerHTML = '<p class="muted">' + escapeHtml('Подсчёт изменений…') + '</p>';
+    restoredDocumentSliced(snapshot, parts, options, sliceWork(1, null)).then(function (after) {
+      if (seq !== factsSeq || !dialogStillOpen(token)) return;
+      facts.innerHTML = factsHtmlOf(after);
+      facts.removeAttribute('aria-busy');
+    }).catch(function (error) {
+      showToast(asText(error && error.message) || 'Не удалось открыть копию');
+    });
+  }
   function previewChoice() {
     var body = $('#modalBody');
     var whole = $('#restoreWholeV150');
@@ -826,7 +991,7 @@
     delete snapshot[SKIPPED_MEMBER];
     var body = '<div class="saves-v150-dialog saves-v150-preview">' +
       '<p class="saves-v150-when">Копия от <span>' + escapeHtml(backupReadableTime(entry.createdAt)) + '</span></p>' +
-      '<div id="restoreFactsV150">' + factsHtml(snapshot, ALL_PARTS, {}) + '</div>' + skippedHtml(skipped) +
+      '<div id="restoreFactsV150"></div>' + skippedHtml(skipped) +
       '<p class="muted">Выберите, какие данные вернуть. Перед восстановлением текущая версия сохранится в закреплённой копии.</p>' +
       '<fieldset class="saves-v150-parts"><legend>Разделы</legend>' + PARTS.map(function (p) {
         return '<label class="saves-v150-check"><input type="checkbox" data-restore-part="' + p.id + '" checked> <span>' + p.label + '</span></label>';
@@ -836,6 +1001,7 @@
       '<div class="saves-v150-warning" id="restoreWarningV150" role="alert" hidden></div></div>';
     var token = openSavesDialog(labelHtml(entry), body, 'Восстановить выбранное');
     if (!token) return;
+    showFacts(snapshot, ALL_PARTS, {}, token);
     var confirmedEmpty = '';
     var onChoice = function () {
       confirmedEmpty = '';
@@ -847,23 +1013,31 @@
       var submit = $('#modalSubmit');
       submit.textContent = whole ? 'Восстановить всё' : 'Восстановить выбранное';
       submit.className = 'primary';
-      var facts = $('#restoreFactsV150');
-      if (facts) facts.innerHTML = factsHtml(snapshot, whole ? ALL_PARTS : previewChoice().parts, choice.options);
+      showFacts(snapshot, whole ? ALL_PARTS : choice.parts, choice.options, token);
     };
     $$('#modalBody input[type="checkbox"]').forEach(function (box) { box.addEventListener('change', onChoice); });
     $('#modalForm').onsubmit = async function (event) {
       if (event) event.preventDefault();
+      // The work gives the page turns: a second submit meanwhile must not start another restore.
+      if (restoreRunning) return;
       var choice = previewChoice();
       var parts = choice.options.whole ? ALL_PARTS : choice.parts;
       if (!parts.length) { showToast('Выберите хотя бы один раздел'); return; }
-      var emptied = sectionsEmptied(snapshot, parts, choice.options);
-      // A section that would be left empty is restored only after a second, explicit yes.
-      if (emptied.length && confirmedEmpty !== emptied.join(',')) {
-        confirmedEmpty = emptied.join(',');
-        showEmptyWarning(emptied);
-        return;
+      restoreRunning = true;
+      try {
+        var prepared = await prepareRestore(snapshot, parts, token, choice.options);
+        var emptied = sectionsEmptied(snapshot, parts, choice.options, prepared.restored);
+        // A section that would be left empty is restored only after a second, explicit yes.
+        if (emptied.length && confirmedEmpty !== emptied.join(',')) {
+          prepared.enable();
+          confirmedEmpty = emptied.join(',');
+          if (dialogStillOpen(token)) showEmptyWarning(emptied);
+          return;
+        }
+        await restoreSelected(snapshot, parts, token, choice.options, prepared);
+      } finally {
+        restoreRunning = false;
       }
-      await restoreSelected(snapshot, parts, token, choice.options);
     };
   }
   function showEmptyWarning(emptied) {
@@ -881,20 +1055,49 @@
   /* Restores the chosen sections (or the whole document). Refused without a lasting copy of the
      current document, which is pinned: pruning must never delete the only record of what the
      restore replaced. When the host does not confirm the save, the previous document is put back. */
-  async function restoreSelected(snapshot, parts, token, options) {
-    var o = options || {};
+  var restoreRunning = false;
+  // Disables the button and builds the restored document in slices; the button shows the share
+  // done once the work passes a second.
+  async function prepareRestore(snapshot, parts, token, options) {
     var submit = $('#modalSubmit');
     var label = submit.textContent;
-    var enable = function () { if (dialogStillOpen(token)) { submit.disabled = false; submit.textContent = label; } };
-    var restored = restoredDocument(snapshot, parts, o);
-    var size = new TextEncoder().encode(JSON.stringify(restored)).length * SAVE_COPIES;
-    if (size > HOST_DOCUMENT_LIMIT) {
-      showToast('Восстановление отменено: данных слишком много для сохранения — ' + megabytes(size) + ' МБ при пределе ' + megabytes(HOST_DOCUMENT_LIMIT) + ' МБ. Снимите часть разделов.');
-      return false;
-    }
     submit.disabled = true;
     // A heavy document takes seconds to copy and save: the button says the work is under way.
     submit.textContent = 'Восстановление…';
+    var work = sliceWork(2 * itemsOf(snapshot) + 3 * itemsOf(state), function (percent) {
+      if (dialogStillOpen(token)) submit.textContent = 'Восстановление… ' + percent + ' %';
+    });
+    // The choices stay as they were taken until the work ends.
+    var boxes = $$('#modalBody input').filter(function (box) { return !box.disabled; });
+    boxes.forEach(function (box) { box.disabled = true; });
+    var enable = function () {
+      if (!dialogStillOpen(token)) return;
+      boxes.forEach(function (box) { box.disabled = false; });
+      submit.disabled = false;
+      submit.textContent = label;
+    };
+    try {
+      // One turn first, so the page can show the disabled button before the work starts.
+      await nextTurn();
+      return { restored: await restoredDocumentSliced(snapshot, parts, options, work), work: work, enable: enable };
+    } catch (error) {
+      enable();
+      throw error;
+    }
+  }
+  async function restoreSelected(snapshot, parts, token, options, prepared) {
+    var o = options || {};
+    if (!prepared) prepared = await prepareRestore(snapshot, parts, token, o);
+    var submit = $('#modalSubmit');
+    var enable = prepared.enable;
+    var restored = prepared.restored;
+    var size = new TextEncoder().encode(JSON.stringify(restored)).length * SAVE_COPIES;
+    await prepared.work.pace(itemsOf(restored));
+    if (size > HOST_DOCUMENT_LIMIT) {
+      enable();
+      showToast('Восстановление отменено: данных слишком много для сохранения — ' + megabytes(size) + ' МБ при пределе ' + megabytes(HOST_DOCUMENT_LIMIT) + ' МБ. Снимите часть разделов.');
+      return false;
+    }
     var copy = await createCheckpoint('pre-restore', { name: PRE_RESTORE_NAME, pinned: true });
     if (!copy.lasting) {
       enable();
@@ -902,7 +1105,7 @@
       refreshSaves();
       return false;
     }
-    var previous = deepCopy(state);
+    var previous = await copySliced(state, prepared.work);
     var undoBefore = historyV499.undoStack.slice();
     state = restored;
     var ok = false;
@@ -963,7 +1166,7 @@
     }
     try {
       text = await readFileText(file);
-      snapshot = parseSnapshot(text);
+      snapshot = await parseSnapshotSliced(text, sliceWork(1, null));
     } catch (error) {
       showToast(IMPORT_FAILED + ': ' + ownMessage(error, 'файл не читается'));
       return false;
@@ -1163,11 +1366,13 @@
           '♻️ Вернуть всё целиком: заметки, историю действий и настройки интерфейса': '♻️ Bring back everything: notes, action history and interface settings',
           'Восстановить всё': 'Restore everything',
           'Восстановление…': 'Restoring…',
+          'Подсчёт изменений…': 'Counting the changes…',
           'Пропущены повреждённые записи (не объект или id не текст):': 'Damaged records were skipped (not an object, or an id that is not text):',
           'Выбранные данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'Selected data restored. The previous version is in the pinned copy “Before restore”.',
           'Все данные восстановлены. Прежняя версия — в закреплённой копии «До восстановления».': 'All data restored. The previous version is in the pinned copy “Before restore”.'
         },
         patterns: [
+          [/^Восстановление… (\d+) %$/, function (m, n) { return 'Restoring… ' + n + '%'; }],
           [/^(\d+) (задач[аи]?|отмет(?:ка|ки|ок)|цел(?:ь|и|ей)|операци(?:я|и|й)|копи(?:я|и|й))$/, englishCount],
           [/^(\d+(?:[.,]\d)?) (Б|КБ|МБ)$/, function (m, n, unit) { return n + ' ' + ({ 'Б': 'B', 'КБ': 'KB', 'МБ': 'MB' })[unit]; }],
           [/^Лимит сохранений: (\d+)$/, function (m, n) { return 'Saves limit: ' + n; }],
