@@ -124,7 +124,8 @@ test('a PIN-locked start shows the lock screen and no guide', async () => {
     }
     const app = await startApp({ home, firstRunGuide: true });
     try {
-      await app.page.waitForFunction(() => window.__QUORVEL_SECURITY_LOCKED === true && document.readyState === 'complete', null, { timeout: 20000 });
+      // The lock screen itself, not the page's last subresource, is what a locked start must show.
+      await app.page.waitForFunction(() => window.__QUORVEL_SECURITY_LOCKED === true && !!document.querySelector('.pin-lock-v128'), null, { timeout: 30000 });
       await sleep(1500);
       assert.equal(await app.page.$('.onboarding-v140'), null);
       assert.deepEqual(events(home).filter((e) => e.name.startsWith('onboarding')), []);
