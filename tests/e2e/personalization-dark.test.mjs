@@ -58,6 +58,8 @@ test('dark from the first frame, as the system when asked, and readable on every
     await page.selectOption('#pz-mode, [data-pz-field="mode"]', 'dark');
     await page.click('[data-pz-action="apply"]');
     await page.click('[data-pz-revert="keep"]');
+    // The look may be written after the click has returned: wait for it before reading it.
+    await page.waitForFunction(() => document.body.getAttribute('data-qv-theme') === 'dark', null, { timeout: 10000 }).catch(() => {});
     assert.equal(await page.evaluate(() => document.body.getAttribute('data-qv-theme')), 'dark');
     assert.ok(await luminanceOf(page) < 0.25, 'dark after applying');
 
