@@ -190,6 +190,16 @@ describe('mounting', () => {
     assert.equal(page.$('[data-pz-status] b').textContent, 'Черновик');
   });
 
+  test('the section redrawn in place (a save finishing, preferences arriving) keeps the draft', async () => {
+    await showSection(page, 'home', 'Главная');
+    await showSection(page, 'appearance', 'Оформление');
+    page.click('[data-pz-scheme="forest"]');
+    await showSection(page, 'appearance', 'Оформление');
+    assert.equal(page.$('.pz-scheme-v131.active').dataset.pzScheme, 'forest');
+    assert.equal(page.$('[data-pz-status] b').textContent, 'Черновик изменён');
+    await showSection(page, 'home', 'Главная');
+  });
+
   test('controls change only the draft and the preview', async () => {
     await showSection(page, 'appearance', 'Оформление');
     const radius = page.$('#pzRange-radius');

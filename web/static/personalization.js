@@ -407,14 +407,19 @@
 
   function mountedPage() { return document.querySelector(PANE_SELECTOR + ' .' + PAGE_CLASS); }
 
-  // Fills the appearance pane when it shows and does not hold the page yet; a fresh mount starts
-  // from the applied record, so leaving the section discards an unapplied draft.
+  // Fills the appearance pane when it shows and does not hold the page yet. Leaving the section
+  // discards an unapplied draft; a render that redraws the section in place (a save finishing, the
+  // host's preferences arriving) keeps it, so a choice is not lost between picking and applying.
+  var paneLeft = true;
   function mountIfNeeded() {
     var pane = document.querySelector(PANE_SELECTOR);
-    if (!pane || pane.querySelector('.' + PAGE_CLASS)) return false;
-    refreshFromDocument(false);
-    draft = copyRecord(applied);
-    draftTouched = false;
+    if (!pane) { paneLeft = true; return false; }
+    if (pane.querySelector('.' + PAGE_CLASS)) return false;
+    if (refreshFromDocument(false) || paneLeft) {
+      draft = copyRecord(applied);
+      draftTouched = false;
+    }
+    paneLeft = false;
     pane.innerHTML = pageHtml();
     bindPage(pane.querySelector('.' + PAGE_CLASS));
     return true;

@@ -152,7 +152,9 @@
     var body = document.body;
     var root = document.documentElement;
     if (!body || !root) return;
-    body.setAttribute('data-qv-theme', prefs.theme);
+    // Once the personalization module has claimed the body it owns the light or dark look; a
+    // second writer here would undo its choice whenever preferences are applied after it.
+    if (!body.hasAttribute('data-qv-personalization')) body.setAttribute('data-qv-theme', prefs.theme);
     body.classList.toggle('qv-compact-v129', prefs.compact === true);
     body.classList.toggle('qv-reduce-motion-v129', prefs.reduceMotion === true);
     body.classList.toggle('qv-hide-money-v129', prefs.hideMoney === true);
