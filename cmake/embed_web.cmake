@@ -1,10 +1,10 @@
-# Writes a C++ source that carries every file of the client folder inside the executable.
-# Run as: cmake -DWEB_DIR=... -DOUTPUT=... -DCORE_SCRIPT=... -DOBJECT_FORMAT=elf|pe -P embed_web.cmake
+# Writes a C++ source that carries every served file of the client inside the executable.
+# Run as: cmake -DWEB_DIR=... -DOUTPUT=... -DGENERATED_DIR=... -DOBJECT_FORMAT=elf|pe -P embed_web.cmake
 # The bytes are pulled in by the assembler's .incbin, so large scripts cost no compile time.
 #
-# The client core is kept as section files in app/, listed in app/parts.txt. They are joined, in
-# that order and byte for byte, into CORE_SCRIPT (a build product), which is embedded as
-# web/static/app.js; the section files themselves are not embedded.
+# The scripts and style sheets are kept as small source files in src/; src/served.txt names each
+# served file and the sources it is joined from, in order and byte for byte. The joined files are
+# build products in GENERATED_DIR; the source files themselves are not embedded.
 if(OBJECT_FORMAT STREQUAL "pe")
   set(section ".rdata,\\\"dr\\\"")
 else()
@@ -21,31 +21,51 @@ function(write_if_changed path content)
   file(WRITE "${path}" "${content}")
 endfunction()
 
-file(STRINGS "${WEB_DIR}/app/parts.txt" parts REGEX "^[^#]")
-set(core "")
-foreach(part IN LISTS parts)
-  string(STRIP "${part}" part)
-  if(NOT EXISTS "${WEB_DIR}/app/${part}")
-    message(FATAL_ERROR "app/parts.txt names ${part}, which is not in ${WEB_DIR}/app")
+set(served_files "")
+set(current "")
+set(joined "")
+function(flush_served)
+  if(NOT current STREQUAL "")
+    write_if_changed("${GENERATED_DIR}/${current}" "${joined}")
   endif()
-  file(READ "${WEB_DIR}/app/${part}" text)
-  string(APPEND core "${text}")
+endfunction()
+file(STRINGS "${WEB_DIR}/src/served.txt" lines)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#" OR line STREQUAL "")
+    continue()
+  elseif(line MATCHES "^  ([^ ].*)$")
+    set(part "${CMAKE_MATCH_1}")
+    if(current STREQUAL "")
+      message(FATAL_ERROR "src/served.txt lists ${part} before any served file")
+    endif()
+    if(NOT EXISTS "${WEB_DIR}/src/${part}")
+      message(FATAL_ERROR "src/served.txt names ${part}, which is not in ${WEB_DIR}/src")
+    endif()
+    file(READ "${WEB_DIR}/src/${part}" text)
+    string(APPEND joined "${text}")
+  else()
+    flush_served()
+    set(current "${line}")
+    set(joined "")
+    list(APPEND served_files "${line}")
+  endif()
 endforeach()
-write_if_changed("${CORE_SCRIPT}" "${core}")
+flush_served()
 
 file(GLOB_RECURSE files RELATIVE "${WEB_DIR}" "${WEB_DIR}/*")
-list(FILTER files EXCLUDE REGEX "^app/")
-# Notes for developers (the glossary beside the dictionary) are not served.
+list(FILTER files EXCLUDE REGEX "^src/")
+# Notes for developers are not served.
 list(FILTER files EXCLUDE REGEX "\\.md$")
-list(APPEND files "static/app.js")
+list(APPEND files ${served_files})
 list(REMOVE_DUPLICATES files)
 list(SORT files)
 set(body "// Generated from the client folder at build time; do not edit.\n#include \"server/embedded_files.h\"\n\n#include <algorithm>\n#include <array>\n\n")
 set(table "")
 set(index 0)
 foreach(relative IN LISTS files)
-  if(relative STREQUAL "static/app.js")
-    set(absolute "${CORE_SCRIPT}")
+  list(FIND served_files "${relative}" joined_index)
+  if(joined_index GREATER -1)
+    set(absolute "${GENERATED_DIR}/${relative}")
   else()
     set(absolute "${WEB_DIR}/${relative}")
   endif()

@@ -9,7 +9,7 @@ import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { coreScript } from '../../tests/web/helpers/core-parts.mjs';
+import { servedBytes } from '../../tests/web/helpers/served.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const webRoot = path.join(root, 'web');
@@ -72,10 +72,9 @@ export async function startStandinHost({ stored = null } = {}) {
       return send(200, 'application/javascript; charset=utf-8', script);
     }
     const rel = url.pathname === '/' ? 'index.html' : path.normalize(decodeURIComponent(url.pathname)).replace(/^[/\\]+/, '');
-    if (rel === path.join('static', 'app.js')) return send(200, TYPES['.js'], coreScript());
-    const file = path.join(webRoot, rel);
-    if (!file.startsWith(webRoot + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return send(404, 'text/plain', '404 page not found\n');
-    return send(200, TYPES[path.extname(file)] || 'application/octet-stream', fs.readFileSync(file));
+    const bytes = servedBytes(rel.split(path.sep).join('/'));
+    if (bytes === null) return send(404, 'text/plain', '404 page not found\n');
+    return send(200, TYPES[path.extname(rel)] || 'application/octet-stream', bytes);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const { port } = server.address();

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { openPage, smallDocument, plain, repoRoot } from './helpers/harness.mjs';
+import { servedText } from './helpers/served.mjs';
 
 // "Today" of the harness is Saturday 2024-06-15 (local noon).
 function task(id, extra = {}) {
@@ -456,7 +457,7 @@ describe('period and collapsed cards in browser storage', () => {
     { name: 'foreign keys are ignored', storage: { quorvelAnalyticsCollapsedV140: '{"__proto__":{"trend":true},"calendar":true}' }, period: '0', collapsed: ['calendar'] }
   ];
   // The module reads browser storage when it installs; install it again over the given values.
-  const moduleSource = fs.readFileSync(path.join(repoRoot, 'web/static/analytics-dashboard-v140.js'), 'utf8');
+  const moduleSource = servedText('static/analytics-dashboard-v140.js');
   function reinstall(storage) {
     const w = page.window;
     for (const key of ['quorvelAnalyticsPeriodV140', 'quorvelAnalyticsCollapsedV140']) w.localStorage.removeItem(key);

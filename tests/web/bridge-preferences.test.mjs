@@ -8,8 +8,9 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { JSDOM } from 'jsdom';
 import { repoRoot } from './helpers/harness.mjs';
+import { servedText } from './helpers/served.mjs';
 
-const script = fs.readFileSync(path.join(repoRoot, 'web', 'bridge.js'), 'utf8');
+const script = servedText('bridge.js');
 const ORIGIN = 'http://127.0.0.1:38117';
 const JOURNAL = 'quorvelUnsentPreferencesV1';
 const opened = [];

@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { JSDOM } from 'jsdom';
 import { openPage, smallDocument, repoRoot } from './helpers/harness.mjs';
+import { servedText } from './helpers/served.mjs';
 
 const STORAGE_KEY = 'quorvelHotkeysV127';
 const DEFAULTS = {
@@ -627,7 +628,7 @@ describe('command palette', () => {
 
 // Every fixed text the two layers show has an English entry registered with the localization.
 test('palette and help register the English of every text they show', () => {
-  const source = fs.readFileSync(path.join(repoRoot, 'web/static/hotkeys.js'), 'utf8');
+  const source = servedText('static/hotkeys.js');
   const dom = new JSDOM('<!doctype html><body></body>', { runScripts: 'outside-only' });
   const { window } = dom;
   let entries = null;

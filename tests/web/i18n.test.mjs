@@ -53,7 +53,8 @@ describe('the language a preference resolves to', () => {
 import fs from 'node:fs';
 import path from 'node:path';
 import { repoRoot } from './helpers/harness.mjs';
-function require_i18n() { return fs.readFileSync(path.join(repoRoot, 'web/static/i18n.js'), 'utf8'); }
+import { servedText } from './helpers/served.mjs';
+function require_i18n() { return servedText('static/i18n.js'); }
 
 describe('translating one text', () => {
   test('entries, the emoji prefix, patterns and plural forms', async () => {
@@ -498,7 +499,7 @@ describe('the core views in English', () => {
 
 describe('the glossary', () => {
   test('every English text keeps to one term per concept and to the glossary\'s quotation marks', async () => {
-    const glossary = fs.readFileSync(path.join(repoRoot, 'web/static/i18n-glossary.md'), 'utf8');
+    const glossary = fs.readFileSync(path.join(repoRoot, 'web/src/features/i18n/i18n-glossary.md'), 'utf8');
     const rows = glossary.split('\n').filter((line) => line.startsWith('| ') && !line.startsWith('| Russian'))
       .map((line) => line.split('|').slice(1, -1).map((cell) => cell.trim()));
     const never = rows.flatMap(([russian, english, avoid]) => avoid ? avoid.split(',').map((word) => [word.trim(), english]) : []);

@@ -9,8 +9,9 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { openPage, smallDocument, settle, repoRoot, blobText } from './helpers/harness.mjs';
 import { buildDocument } from '../fixtures/generate.mjs';
+import { servedText } from './helpers/served.mjs';
 
-const workerSource = fs.readFileSync(path.join(repoRoot, 'web/static/save-worker.js'), 'utf8');
+const workerSource = servedText('static/save-worker.js');
 
 // The worker script in a context of its own, as a dedicated worker sees it; importScripts loads
 // from the worker's own folder (web/static/), as the browser does from its address.
@@ -19,7 +20,7 @@ function workerScope(post, Blob = globalThis.Blob) {
   const context = vm.createContext({ TextEncoder, Blob, __post: post });
   context.importScripts = (...names) => {
     for (const name of names) {
-      vm.runInContext(fs.readFileSync(path.join(repoRoot, 'web/static', name), 'utf8'), context, { filename: name });
+      vm.runInContext(servedText('static/' + name), context, { filename: name });
     }
   };
   vm.runInContext('function WorkerGlobalScope() {} var self = new WorkerGlobalScope(); self.postMessage = function (data) { __post(data); };', context);

@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { openPage, smallDocument, plain, repoRoot } from './helpers/harness.mjs';
 import { SavesApi } from './helpers/saves-api.mjs';
+import { servedText } from './helpers/served.mjs';
 
 async function openSaves({ stored = smallDocument(), api = new SavesApi({ stored }), apiBase, settle = 4000 } = {}) {
   const page = await openPage({ api, apiBase, settle });
@@ -614,7 +615,7 @@ describe('English', () => {
   // registers; then every fixed text of the panel and its dialogs must have an English form.
   async function registered(page) {
     page.eval('delete window.__quorvelSavesV150; window.__registered = null; window.quorvelI18n = { extend: function (x) { window.__registered = x; } };');
-    page.eval(fs.readFileSync(path.join(repoRoot, 'web/static/saves-v150.js'), 'utf8'));
+    page.eval(servedText('static/saves-v150.js'));
     page.eval("render();");
     await page.tick(300);
     const { entries, patterns } = page.window.__registered;

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { openPage, smallDocument, FakeApi, repoRoot } from './helpers/harness.mjs';
+import { servedList, servedText } from './helpers/served.mjs';
 
 const NEW_KEY = 'quorvelPreferencesV129';
 const OLD_KEY = 'quorvelPreferencesV128';
@@ -551,8 +552,7 @@ test('every class of the first-run guide\'s About row is styled', async () => {
   const row = page.$('#restartOnboardingV140');
   assert.ok(row, 'the guide adds its row to About');
   const classes = new Set([row, ...row.querySelectorAll('[class]')].flatMap((el) => [...el.classList]));
-  const css = fs.readdirSync(path.join(repoRoot, 'web/static')).filter((f) => f.endsWith('.css'))
-    .map((f) => fs.readFileSync(path.join(repoRoot, 'web/static', f), 'utf8')).join('\n');
+  const css = servedList().filter(([name]) => name.endsWith('.css')).map(([name]) => servedText(name)).join('\n');
   const unstyled = [...classes].filter((name) => !new RegExp('\\.' + name + '(?![\\w-])').test(css));
   assert.deepEqual(unstyled, []);
   page.close();

@@ -14,7 +14,7 @@ import vm from 'node:vm';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 import { JSDOM, VirtualConsole } from 'jsdom';
-import { coreScript } from './core-parts.mjs';
+import { servedText } from './served.mjs';
 
 const require = createRequire(import.meta.url);
 const jsdomUtils = require('jsdom/lib/jsdom/living/generated/utils.js');
@@ -293,7 +293,7 @@ export async function openPage(options = {}) {
   for (const src of pageScripts()) {
     if (src === 'bridge.js' || without.includes(src)) continue;
     const file = path.join(webRoot, src);
-    const code = src === 'static/app.js' ? coreScript() : fs.readFileSync(file, 'utf8');
+    const code = servedText(src);
     new vm.Script(code, { filename: file }).runInContext(context);
   }
   // The page's reload goes nowhere in jsdom; record it instead.
