@@ -1,0 +1,92 @@
+  // Texts with counts, times or the user's names inside.
+  var CORE_PATTERNS = [
+    // The save indicator: the time is already in the interface locale.
+    [/^Сохранено • /, 'Saved • '],
+    [/^Ошибка сохранения • /, 'Save error • '],
+    [/^Ошибка интерфейса: /, 'Interface error: '],
+    [/^Ошибка данных: /, 'Data error: '],
+    // Weights and levels next to a task's group or name.
+    [/^разовое • /, 'one-off • '],
+    [/(^| )• вес (\d+)(?: • (бытовое|обычное|важное|ключевое|главное))?$/, function (m, space, weight, level) { return space + '• weight ' + weight + (level ? ' • ' + fragment(level) : ''); }],
+    [/^(разовое • )?вес (\d+)$/, function (m, once, weight) { return (once ? 'one-off • ' : '') + 'weight ' + weight; }],
+    [/^· вес (\d+)$/, '· weight $1'],
+    [/^(\d+)% \/ 7д$/, '$1% / 7d'],
+    [/^(.+) • следующий ориентир: (\d+)$/, function (m, level, next) { return fragment(level) + ' • next target: ' + next; }],
+    // Month cells and toasts.
+    [/^([\d./-]{8,10}): (\d+)% • (.+)$/, function (m, day, percent, level) { return day + ': ' + percent + '% • ' + fragment(level); }],
+    [/: день отключён, не считается$/, ': day turned off, not counted'],
+    [/: будущий день, не считается$/, ': future day, not counted'],
+    [/^Задача отключена только на (.+)\. ПКМ — включить$/, 'Task turned off for $1 only. Right-click to turn it on'],
+    [/^Задача считается с (.+)$/, 'The task counts from $1'],
+    [/^День (.+) отключён$/, 'Day $1 turned off'],
+    [/^День (.+) включён$/, 'Day $1 turned on'],
+    [/^«(.*)» отключена на (.+)$/, '“$1” turned off on $2'],
+    [/^«(.*)» включена на (.+)$/, '“$1” turned on on $2'],
+    // Counts.
+    [/^(\d+) из (\d+)$/, '$1 of $2'],
+    [/^(\d+)\/(\d+) этапов$/, '$1/$2 steps'],
+    [/^(\d+) задач(?:а|и)?$/, englishCount('task', 'tasks')],
+    [/^(\d+) (?:день|дня|дней)$/, englishCount('day', 'days')],
+    [/^(\d+) (?:группа|группы|групп)$/, englishCount('group', 'groups')],
+    [/^(\d+) (?:активная|активные|активных)$/, '$1 active'],
+    [/^(\d+) завершённ(?:ая|ые|ых|ой) операц(?:ия|ии|ий)$/, englishCount('completed transaction', 'completed transactions')],
+    [/^(\d+)% за 7 дней$/, '$1% over 7 days'],
+    [/^(\d+)% выполнено$/, '$1% done'],
+    [/^(\d+)% периода$/, '$1% of the period'],
+    [/^рекорд: (\d+)$/, 'record: $1'],
+    [/^([+−-]?[\d.,]+) п\.п\.$/, '$1 pp'],
+    [/^Скрытые задачи: (\d+)$/, 'Hidden tasks: $1'],
+    [/^Шаг (\d+) из (\d+)$/, 'Step $1 of $2'],
+    [/^Этап (\d+)$/, 'Step $1'],
+    [/^Убрать задачу (\d+)$/, 'Remove task $1'],
+    [/^Последние (\d+) изменений\. Откат доступен только для удалений и переименований\.$/, 'The last $1 changes. Only deletions and renamings can be undone.'],
+    [/ • последнее$/, ' • latest'],
+    [/^Слишком много попыток\. Повторите через (\d+) сек\.$/, 'Too many attempts. Try again in $1 s.'],
+    // Amounts in finance.
+    [/^(.+) осталось$/, '$1 left'],
+    [/^Потрачено (.+) • лимит не задан$/, 'Spent $1 • no limit set'],
+    [/^Сумма, (.+)$/, 'Amount, $1'],
+    [/^Цель, (.+)$/, 'Target, $1'],
+    [/^Лимит на месяц, (.+)$/, 'Monthly limit, $1'],
+    [/^Уже накоплено, (.+)$/, 'Saved so far, $1'],
+    [/^Ожидается: \+/, 'Expected: +'],
+    // Colours.
+    [/^Цвет: (.+)$/, function (m, name) { return 'Colour: ' + fragment(name); }],
+    [/^Цвет цели: (.+)$/, function (m, name) { return 'Goal colour: ' + fragment(name); }],
+    // Goal advice with the user's task or unit inside.
+    [/^Сегодня начни со связанной задачи «(.*)»\.$/, 'Today, start with the linked task “$1”.'],
+    [/^Сегодня закрой «(.*)»\. Осталось (.+); цель считается только по фактическим отметкам\.$/, 'Today, finish “$1”. $2 left; the goal counts only actual ticks.'],
+    [/^Сегодняшняя отметка есть\. Осталось (.+); завтра повтори «(.*)»\.$/, 'Today is ticked. $1 left; repeat “$2” tomorrow.'],
+    [/^Цель закрыта: (.+)\. Поддерживай привычку, чтобы не потерять форму\.$/, 'Goal achieved: $1. Keep the habit to stay in shape.'],
+    [/^По плану должно быть около (\d+)%\.$/, 'The plan expects about $1%.'],
+    [/^Ты чуть ниже плана: ориентир (\d+)%\.$/, 'You are slightly behind the plan: target $1%.'],
+    // Confirmations and history entries naming the user's items.
+    [/^Точно удалить операцию «(.*)»\?$/, 'Delete the transaction “$1”?'],
+    [/^Точно удалить цель «(.*)»\? Это действие нельзя отменить\.$/, 'Delete the goal “$1”? This cannot be undone.'],
+    [/^Точно удалить задачу «(.*)» и её отметки\?$/, 'Delete the task “$1” and its ticks?'],
+    [/^Точно удалить «(.*)»\?$/, 'Delete “$1”?'],
+    [/^В группе «(.*)» есть (\d+) задач[аи]?\. Перенести (?:их|её) в «(.*)»\?$/, function (m, group, count, target) { return 'The group “' + appName(group) + '” has ' + plural('en', Number(count), { one: 'task', other: 'tasks' }) + '. Move ' + (Number(count) === 1 ? 'it' : 'them') + ' to “' + appName(target) + '”?'; }],
+    [/^Удалить группу «(.*)»\?$/, 'Delete the group “$1”?'],
+    [/^Группа «(.*)» уже есть$/, 'The group “$1” already exists'],
+    [/^Отменено: (.+)$/, function (m, what) { return 'Undone: ' + fragment(what); }],
+    [/^(Выполнена|Снята|Включена|Выключена|Добавлена|Удалена) задача «(.*)»$/, function (m, what, title) {
+      return { 'Выполнена': 'Task done', 'Снята': 'Task unticked', 'Включена': 'Task turned on', 'Выключена': 'Task turned off', 'Добавлена': 'Task added', 'Удалена': 'Task deleted' }[what] + ': “' + title + '”';
+    }],
+    // A tick's notice: the task's title as the user wrote it, then the interface's word.
+    [/^(.+): готово$/, '$1: done'], [/^(.+): снято$/, '$1: unticked'],
+    [/^(Добавлена|Удалена|Изменена) цель «(.*)»$/, function (m, what, title) { return { 'Добавлена': 'Goal added', 'Удалена': 'Goal deleted', 'Изменена': 'Goal changed' }[what] + ': “' + title + '”'; }],
+    [/^Обновлён этап цели «(.*)»$/, 'Goal step updated: “$1”'],
+    [/^(Добавлена|Удалена) операция «(.*)»$/, function (m, what, title) { return (what === 'Добавлена' ? 'Transaction added' : 'Transaction deleted') + ': “' + title + '”'; }],
+    [/^Переименована задача: «(.*)» → «(.*)»$/, 'Task renamed: “$1” → “$2”'],
+    [/^Изменена группа задачи «(.*)»$/, 'Task group changed: “$1”'],
+    [/^Изменён вес задачи «(.*)»$/, 'Task weight changed: “$1”'],
+    [/^Изменён цвет задачи «(.*)»$/, 'Task colour changed: “$1”'],
+    // Feedback allowance and waits.
+    [/^(\d+) мин$/, '$1 min'],
+    [/^(\d+) ч(?: (\d+) мин)?$/, function (m, hours, minutes) { return hours + ' h' + (minutes ? ' ' + minutes + ' min' : ''); }],
+    [/^Осталось отправок: (\d+) из (\d+)$/, 'Sends left: $1 of $2'],
+    [/^Осталось отправок за текущие 24 часа: (\d+)$/, 'Sends left in the current 24 hours: $1'],
+    [/^Следующая отправка через (.+)\.$/, function (m, wait) { return 'Next send in ' + fragment(wait) + '.'; }],
+    [/^Лимит исчерпан\. Повторите через (\d+) ч\.$/, 'Limit reached. Try again in $1 h.']
+  ];
+

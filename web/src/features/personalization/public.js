@@ -1,0 +1,68 @@
+  /* ------------------------------------------------------------------ public and start */
+
+  function reset() {
+    closeRevertBox();
+    setApplied(normalize(null));
+    redrawMountedPage();
+    return copyRecord(applied);
+  }
+
+  window.quorvelPersonalizationV131 = {
+    apply: function () {
+      refreshFromDocument(true);
+      applyRecord(applied);
+      redrawMountedPage();
+      return copyRecord(applied);
+    },
+    reset: reset,
+    normalize: normalize,
+    tokens: function (record) { return tokensFor(normalize(record)); },
+    schemes: SCHEMES.map(function (s) { return { id: s.id, label: s.label, description: s.description, mode: s.mode, colors: Object.assign({}, s.colors) }; })
+  };
+
+  try {
+    if (typeof render === 'function' && !render.__qvPersonalizationV131) {
+      var previousRender = render;
+      var wrapped = function () {
+        var result = previousRender.apply(this, arguments);
+        try { applyCurrent(); mountIfNeeded(); } catch (error) { /* the look is not worth a broken render */ }
+        return result;
+      };
+      wrapped.__qvPersonalizationV131 = true;
+      window.render = wrapped;
+    }
+  } catch (error) { /* no shell: nothing to wrap */ }
+
+  // The look is a choice of how things are shown, not the user's data: applying one makes no
+  // history entry and keeps the undo stack, and an undo keeps the look the user has now.
+  if (typeof registerViewOnlyPart === 'function') {
+    registerViewOnlyPart(['settings', 'personalizationV131'], function () { return undefined; }, function (current) { return current; });
+  }
+
+  window.addEventListener('quorvel-document-replaced', function () {
+    if (!refreshFromDocument(true)) return;
+    closeRevertBox();
+    applyRecord(applied);
+    redrawMountedPage();
+  });
+
+  if (typeof MutationObserver === 'function') {
+    new MutationObserver(function () { try { mountIfNeeded(); } catch (error) { /* keep the pane as it is */ } })
+      .observe(document.documentElement, { childList: true, subtree: true });
+  }
+
+  // The stored look at once, before the document arrives: the page is first painted in it (the
+  // root's "qv-look-pending" class keeps it unpainted until here, see style.css). A locked page
+  // has neither a document nor stored preferences and follows the system's light or dark.
+  try { applyRecord(earlyRecord()); } catch (error) { /* start-up palette */ }
+  if (document.documentElement) document.documentElement.classList.remove('qv-look-pending');
+  if (systemDark) {
+    var followSystem = function () { try { applyCurrent(); } catch (error) { /* keep the look */ } };
+    if (typeof systemDark.addEventListener === 'function') systemDark.addEventListener('change', followSystem);
+  }
+  setTimeout(function waitForDocument() {
+    if (!currentDocument()) { setTimeout(waitForDocument, 100); return; }
+    applyCurrent();
+    mountIfNeeded();
+  }, 80);
+

@@ -1,0 +1,62 @@
+  /* ---------------------------------------------------------------- delete all data */
+
+  // Always asked, even with confirmations off: nothing else deletes everything at once.
+  function confirmDeleteAll() {
+    askConfirm({
+      title: 'Удалить все данные?',
+      message: 'Будут удалены задачи, цели, финансы и настройки. Перед удалением сохранится закреплённая копия «Перед удалением всех данных»: из неё всё можно вернуть в разделе «Сохранения» кнопкой «Вернуть всё целиком».',
+      okText: 'Удалить всё',
+      onOk: deleteAllData
+    });
+  }
+
+  function freshDocumentBody() {
+    var fresh = defaultClientState();
+    coreSaveNormalize(fresh);
+    var revision = nextSaveRevision();
+    var now = new Date().toISOString();
+    SAVE_TIME_KEYS.forEach(function (k) { fresh[k] = now; });
+    var fingerprint = contentFingerprint(fresh);
+    fresh.__qvSavedFingerprint = fingerprint;
+    fresh.__qvActionFingerprint = fingerprint;
+    REVISION_KEYS.forEach(function (k) { fresh[k] = revision; });
+    return { doc: fresh, body: checkpointBody(fresh, fingerprint), revision: revision, fingerprint: fingerprint };
+  }
+
+  // One operation on the host: a pinned copy "Перед удалением всех данных", the kept preferences
+  // cleared, the empty document written. Only after it answers does the page show an empty tracker.
+  async function deleteAllData() {
+    cancelDebounce();
+    try { await saveEngineV499.commitQueue; } catch (error) { /* the wipe replaces it anyway */ }
+    var fresh = freshDocumentBody();
+    try {
+      var answer = await postJson('/api/state', fresh.body, { headers: { 'X-Quorvel-Intent': WIPE_INTENT }, timeout: 30000 });
+      if (answer.stale) throw new Error('на диске более новая версия данных');
+    } catch (error) {
+      toast('Не удалось удалить данные: ' + ((error && error.message) || 'неизвестная ошибка'));
+      return false;
+    }
+    state = fresh.doc;
+    saveEngineV499.committedFingerprint = fresh.fingerprint;
+    saveEngineV499.committedRevision = fresh.revision;
+    saveEngineV499.committedBody = fresh.body;
+    historyV499.undoStack = [];
+    takeHistoryBaseline();
+    // The page's own in-memory copies of the old document go too.
+    if (typeof writeLocalBackups === 'function') writeLocalBackups([]);
+    if (typeof mirrorStateLocally === 'function') mirrorStateLocally(fresh.body);
+    clearPageStorage();
+    prefs = normalizePreferences(null);
+    applyPreferences();
+    view = 'today';
+    try { window.dispatchEvent(new CustomEvent('quorvel-document-replaced', { detail: { reason: 'delete-all' } })); } catch (error) { reportQuietlySafe(error); }
+    render();
+    if (typeof setIndicatorFromResult === 'function') { saveEngineV499.lastFileOk = true; setIndicatorFromResult(); }
+    toast('Все данные удалены. Копия «Перед удалением всех данных» закреплена в сохранениях.');
+    return true;
+  }
+  function clearPageStorage() {
+    try { if (window.localStorage) window.localStorage.clear(); } catch (error) { /* nothing stored */ }
+    try { if (window.sessionStorage) window.sessionStorage.clear(); } catch (error) { /* nothing stored */ }
+  }
+

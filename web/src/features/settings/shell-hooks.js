@@ -1,0 +1,34 @@
+  /* ---------------------------------------------------------------- shell hooks */
+
+  var coreRender = window.render;
+  window.render = render = function () {
+    var result = coreRender.apply(this, arguments);
+    if (document.body) document.body.classList.toggle('qv-settings-open-v130', view === 'tasks');
+    applyPreferences();
+    var button = document.getElementById('btnTasksSettings');
+    if (button && button.textContent !== '⚙️ Настройки') button.textContent = '⚙️ Настройки';
+    return result;
+  };
+
+  window.openQuorvelSettingsGroupV129 = openSection;
+  window.quorvelPreferencesV129 = copyPreferences;
+  window.showQuorvelPinLockV130 = showPinLock;
+  window.setupPin = setupPin;
+  window.showPinLock = showPinLock;
+  // For tests and modules that hold a reference: the internals that decide behaviour.
+  window.quorvelSettingsCenterV129 = {
+    normalizePreferences: normalizePreferences, readPreferences: readPreferences, mixColor: mixColor,
+    deleteAllData: deleteAllData, sectionIds: SECTION_IDS.slice()
+  };
+
+  window.addEventListener('click', rememberView, true);
+  window.addEventListener('quorvel-document-replaced', function (event) {
+    // Our own wipe already redrew; anything else replacing the document redraws an open centre.
+    if (event && event.detail && event.detail.reason === 'delete-all') return;
+    if (view === 'tasks') render();
+  });
+  // A language chosen elsewhere becomes the preference at once, not only at the next render.
+  window.addEventListener('quorvel-language-change', function () { current(); applyLanguage(); });
+  applyPreferences();
+  if (typeof whenDomReady === 'function') whenDomReady(function () { setTimeout(function () { restoreLastView(0); }, 80); });
+
