@@ -1,0 +1,85 @@
+  /* ---- opening ---- */
+
+  // A document that already holds the user's tasks or ticks is past its first run.
+  function hasData() {
+    var habits = Array.isArray(state.habits) ? state.habits : [];
+    if (habits.some(function (habit) { return habit && typeof habit === 'object'; })) return true;
+    var checks = state.checks && typeof state.checks === 'object' ? state.checks : {};
+    return Object.keys(checks).some(function (day) {
+      var ticks = checks[day];
+      return ticks && typeof ticks === 'object' && Object.keys(ticks).some(function (id) { return ticks[id] === true; });
+    });
+  }
+  // Bookkeeping only: the next save of the page carries it, no save of its own is asked for.
+  function markDoneQuietly() {
+    state.settings.onboardingV140Done = true;
+    state.settings.onboardingCompletedAtV140 = new Date().toISOString();
+  }
+
+  function openOnboarding(force) {
+    if (!stateReady() || overlay()) return false;
+    if (!force && state.settings.onboardingV140Done) return false;
+    if (!force && hasData()) { markDoneQuietly(); return false; }
+    guide = paused || { step: 0, group: '', entries: [{ title: '', color: 'default', weight: 2 }], goalId: '', skips: 0, tasksAdded: 0, groupCreated: false, madeGroup: '' };
+    var resumed = !!paused;
+    paused = null;
+    var root = document.createElement('div');
+    root.className = 'onboarding-v140 onboarding-v104';
+    root.setAttribute('role', 'dialog');
+    root.setAttribute('aria-modal', 'true');
+    root.setAttribute('aria-labelledby', 'onboardingV140Title');
+    root.innerHTML = '<section class="onboarding-card-v140"></section>';
+    root.addEventListener('click', onClick);
+    root.addEventListener('contextmenu', onContextMenu);
+    root.addEventListener('input', onInput);
+    root.addEventListener('keydown', onKeyDown);
+    document.body.appendChild(root);
+    layer = { id: 'first-run-guide', element: root, close: closeGuide };
+    if (window.quorvelLayers) window.quorvelLayers.push(layer);
+    setPageInert(true);
+    drawStep();
+    if (!resumed) track('onboarding_started', { forced: !!force });
+    return true;
+  }
+
+  // The About section's row that opens the guide again; the settings centre draws that section.
+  function ensureRestartRow() {
+    var about = document.querySelector('.settings-about-v129');
+    if (!about || document.getElementById('restartOnboardingV140')) return;
+    var row = document.createElement('button');
+    row.type = 'button';
+    row.id = 'restartOnboardingV140';
+    row.className = 'setting-row-v129 setting-action-v129';
+    row.innerHTML = '<span class="setting-icon-v129" aria-hidden="true">🚀</span>' +
+      '<span class="setting-copy-v129"><b>Повторить первый запуск</b><small>Создать группу, задачи и цель за три шага.</small></span>' +
+      '<span class="setting-action-label-v129">Открыть <b aria-hidden="true">→</b></span>';
+    row.addEventListener('click', function () { openOnboarding(true); });
+    about.appendChild(row);
+  }
+
+  function watchStart() {
+    var started = Date.now();
+    var timer = setInterval(function () {
+      if (stateReady()) {
+        clearInterval(timer);
+        ensureRestartRow();
+        openOnboarding(false);
+      } else if (Date.now() - started >= START_POLL_LIMIT_MS) {
+        clearInterval(timer);
+      }
+    }, START_POLL_MS);
+  }
+
+  try {
+    if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
+      window.quorvelI18n.extend({ entries: { 'Закрыть': 'Close' } });
+    }
+    window.quorvelGrowthV140 = { openOnboarding: openOnboarding, track: track };
+    if (typeof MutationObserver === 'function') {
+      new MutationObserver(ensureRestartRow).observe(document.documentElement, { childList: true, subtree: true });
+    }
+    watchStart();
+  } catch (error) {
+    if (window.console && console.warn) console.warn('[quorvel] first-run guide', error);
+  }
+})();

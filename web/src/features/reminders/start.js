@@ -1,0 +1,25 @@
+  /* ------------------------------------------------------------------ start */
+
+  window.quorvelNotificationsV137 = {
+    settingsHtml: settingsHtml,
+    bindSettings: bindSettings,
+    tick: tick,
+    getConfig: getConfig,
+    normalize: normalize
+  };
+
+  // A replaced document brings its own configuration and tasks: the block is drawn from it, and
+  // a reminder about a task it does not hold is taken away.
+  window.addEventListener('quorvel-document-replaced', function () {
+    redrawSettings();
+    var box = openBox;
+    if (box && !box.preview && !(typeof habitById === 'function' && habitById(box.taskId))) closeBox();
+  });
+
+  var loadTimer = setInterval(function () {
+    if (typeof state === 'undefined' || !state) return;
+    clearInterval(loadTimer);
+    tick();
+    setInterval(tick, CHECK_EVERY_MS);
+  }, LOAD_POLL_MS);
+})();
