@@ -1,0 +1,70 @@
+// A heat cell's tooltip: the date in the interface locale, then the day's state.
+function heatCellTip(key) {
+  if (isQuorvelDayDisabled(key)) return formatDateShort(key) + ': день отключён, не считается';
+  if (isFuture(key)) return formatDateShort(key) + ': будущий день, не считается';
+  var p = dayProgress(key);
+  return formatDateShort(key) + ': ' + p.percent + '% • ' + p.level.title;
+}
+function heatmap(year, month) {
+  var today = todayKey();
+  var cells = monthDates(year, month).map(function (key) {
+    var classes = ['heat-cell'];
+    var color, text;
+    var tip = heatCellTip(key);
+    if (isQuorvelDayDisabled(key)) {
+      classes.push('day-disabled'); color = '#d9d1c6'; text = '#7c7166';
+    } else if (isFuture(key)) {
+      classes.push('future'); color = '#eee7dc'; text = '#857767';
+    } else {
+      var p = dayProgress(key);
+      classes.push(heatLevelClass(p.percent, false));
+      color = percentColorHex(p.percent); text = percentTextColor(p.percent);
+    }
+    if (key === today) classes.push('today');
+    return '<div class="' + classes.join(' ') + '" data-date="' + key + '" style="--heat-color:' + color + ';--heat-text:' + text + '" title="' + escapeAttr(tip) + '">' +
+      '<span>' + Number(key.slice(8)) + '</span></div>';
+  });
+  return '<div class="heatmap heatmap-v483">' + cells.join('') + '</div>';
+}
+function currentHeatmap() {
+  var now = new Date();
+  return heatmap(now.getFullYear(), now.getMonth() + 1);
+}
+function legendSamples(withPercent) {
+  return HEAT_BANDS.map(function (band) {
+    return '<span><i class="heat-sample ' + band.cls + '"></i>' + band.label + (withPercent ? '%' : '') + '</span>';
+  }).join('');
+}
+function heatmapLegend() { return '<div class="heat-help"><div class="heat-legend">' + legendSamples(true) + '</div></div>'; }
+function compactLegend() { return '<div class="compact-legend">' + legendSamples(false) + '</div>'; }
+
+// Weighted percentage per group over the given days; disabled whole days and task-days on
+// which a task does not count are left out, and so are groups with nothing planned.
+function categoryBars(days) {
+  var counted = (Array.isArray(days) ? days : []).filter(function (day) { return validDate(day) && !isQuorvelDayDisabled(day); });
+  var tasks = activeHabits();
+  var groups = groupHabits(tasks);
+  var order = [];
+  tasks.forEach(function (task) { var name = taskGroupName(task); if (order.indexOf(name) < 0) order.push(name); });
+  var rows = [];
+  order.forEach(function (name) {
+    var planned = 0, done = 0;
+    groups[name].forEach(function (task) {
+      var weight = normalizeWeight(task);
+      counted.forEach(function (day) {
+        if (isHabitBeforeStart(task, day) || isHabitDisabledOn(task, day)) return;
+        planned += weight;
+        if (isDone(day, task.id)) done += weight;
+      });
+    });
+    if (planned > 0) rows.push({ name: name, percent: percentOf(done, planned) });
+  });
+  if (!rows.length) return '<div class="empty">Нет данных за выбранный период</div>';
+  return '<div class="bars">' + rows.map(function (row) {
+    return '<div class="bar-row ' + percentTone(row.percent) + '" style="--percent-color:' + percentColorHex(row.percent) + '">' +
+      '<span class="bar-name" translate="no">' + escapeHtml(row.name) + '</span>' +
+      '<div class="progress-line"><i style="width:' + row.percent + '%"></i></div>' +
+      '<b>' + row.percent + '%</b></div>';
+  }).join('') + '</div>';
+}
+

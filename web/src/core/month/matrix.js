@@ -1,0 +1,158 @@
+/* ===================================================================================== */
+/* 12c. Month view                                                                       */
+/* ===================================================================================== */
+
+/* The month as a matrix of counted tasks by days. Every click edits the document through the
+   progress model's switches, then redraws the whole view with `renderMonthKeepingPositionV131`,
+   which puts the horizontally scrolled matrix (and keyboard focus) back where they were. The
+   heat map, its legends and `categoryBars` are shared with the analytics. */
+
+var MONTH_HINT = 'ЛКМ по клетке — отметить задачу. ПКМ по клетке — отключить только эту задачу. ПКМ по дате — отключить весь день.';
+var HEAT_BANDS = [
+  { cls: 'lv0', label: '0–19' }, { cls: 'lv1', label: '20–39' }, { cls: 'lv2', label: '40–59' },
+  { cls: 'lv3', label: '60–79' }, { cls: 'lv4', label: '80–99' }, { cls: 'lv5', label: '100' }
+];
+// Intl formatters are costly to build; one per locale and style is enough.
+function monthDayKey(year, month, day) { return String(year).padStart(4, '0') + '-' + pad(month) + '-' + pad(day); }
+function monthOfState() {
+  var key = normalizeMonthKey(state && state.currentMonth);
+  return { key: key, year: +key.slice(0, 4), month: +key.slice(5, 7) };
+}
+function monthTitle(year, month) {
+  try { return cap(dateFormatter(currentLocale(), { month: 'long', year: 'numeric' }).format(localDate(year, month - 1, 1))); } catch (error) { return monthDayKey(year, month, 1).slice(0, 7); }
+}
+function shortWeekday(day) {
+  try { return cap(dateFormatter(currentLocale(), { weekday: 'short' }).format(parseDate(day)).replace(/\./g, '')); } catch (error) { return ''; }
+}
+
+function heatLevelClass(percentage, future) {
+  if (future) return 'future';
+  var p = safePercent(percentage);
+  if (p >= 100) return 'lv5';
+  if (p >= 80) return 'lv4';
+  if (p >= 60) return 'lv3';
+  if (p >= 40) return 'lv2';
+  if (p >= 20) return 'lv1';
+  return 'lv0';
+}
+
+function shiftMonth(delta) {
+  if (!state) return;
+  var current = monthOfState();
+  var index = current.year * 12 + (current.month - 1) + Math.trunc(Number(delta) || 0);
+  var first = trackerStart().slice(0, 7);
+  var next = String(Math.floor(index / 12)).padStart(4, '0') + '-' + pad(index % 12 + 1);
+  if (next < first) next = first;
+  state.currentMonth = next;
+  render();
+  saveNow('month-shift');
+}
+
+// The group filter: "Все" plus the groups of the counted tasks; a filter whose group is gone
+// falls back to "Все".
+function monthFilterEntries() {
+  var names = activeHabits().map(taskGroupName);
+  return ['Все'].concat(orderedGroups(names));
+}
+function monthRows() {
+  if (categoryFilter !== 'Все' && allGroupNames().indexOf(categoryFilter) < 0) categoryFilter = 'Все';
+  return activeHabits().filter(function (h) { return categoryFilter === 'Все' || taskGroupName(h) === categoryFilter; });
+}
+
+// What a day means for every cell of its column. A month draws ~1800 cells, so the matrix works
+// these out once per column instead of once per cell.
+function monthDayFacts(day) {
+  return { dayOff: isQuorvelDayDisabled(day), future: isFuture(day), beforeTracker: isBeforeStart(day) };
+}
+function monthColumnsFacts(keys) {
+  var facts = {};
+  keys.forEach(function (key) { facts[key] = monthDayFacts(key); });
+  return facts;
+}
+// Why a task-day cannot be ticked, as the cell shows it. `dayFacts`: the day's monthDayFacts, when
+// the caller already has them.
+function monthCellFacts(task, day, dayFacts) {
+  var d = dayFacts || monthDayFacts(day);
+  var enabled = isQuorvelTaskEnabledOnDate(task, day);
+  var disabled = isQuorvelTaskDisabledOnDate(task, day);
+  var beforeTask = !enabled && day < habitStartDate(task);
+  var switchedOff = !enabled && ((validDate(task.disabledFrom) && day >= task.disabledFrom) || inDisabledPeriod(task, day));
+  return {
+    dayOff: d.dayOff, disabled: disabled, beforeTask: beforeTask, switchedOff: switchedOff, beforeTracker: d.beforeTracker,
+    future: d.future, blocked: d.dayOff || d.beforeTracker || beforeTask || switchedOff || disabled
+  };
+}
+function monthCellTooltip(task, day, f) {
+  if (f.dayOff) return 'Весь день отключён. ПКМ по заголовку даты — включить день';
+  if (f.disabled) return 'Задача отключена только на ' + formatDateShort(day) + '. ПКМ — включить';
+  if (f.switchedOff) return 'Задача отключена через раздел «Задачи» на эту дату';
+  if (f.beforeTask) return 'Задача считается с ' + formatDateShort(habitStartDate(task));
+  if (f.beforeTracker) return 'Дата раньше начала ведения трекера';
+  if (f.future) return 'Будущий день. ПКМ — заранее отключить задачу только на эту дату';
+  return 'ЛКМ — отметить выполнение. ПКМ — отключить задачу только на этот день';
+}
+// What one cell shows, before the decoration of disabled whole days.
+function monthCellState(task, key, dayFacts) {
+  var f = monthCellFacts(task, key, dayFacts);
+  var done = !f.blocked && isDone(key, task.id);
+  var classes = ['cell'];
+  if (done) classes.push('done');
+  if (f.future) classes.push('future');
+  if (f.blocked) classes.push('blocked', 'not-started');
+  if (f.disabled && !f.dayOff) classes.push('task-date-disabled');
+  return {
+    dayOff: f.dayOff, column: f.disabled && !f.dayOff ? 'task-date-disabled-column' : '', className: classes.join(' '),
+    pressed: f.disabled ? 'true' : 'false', title: monthCellTooltip(task, key, f), text: done ? '✓' : ''
+  };
+}
+function monthCellHtml(task, key, c) {
+  return '<td' + (c.column ? ' class="' + c.column + '"' : '') + '>' +
+    '<button type="button" class="' + c.className + '" data-date="' + key + '" data-habit="' + escapeAttr(task.id) + '"' +
+    ' style="--task-color:' + taskColorHex(task.color) + '" aria-pressed="' + c.pressed + '"' +
+    ' title="' + escapeAttr(c.title) + '"' + (c.ariaDisabled ? ' aria-disabled="true"' : '') + '>' + c.text + '</button></td>';
+}
+// One cell by itself, before the matrix silences the cells of a disabled whole day.
+function matrixCell(task, year, month, day, dayFacts) {
+  var key = monthDayKey(year, month, day);
+  return monthCellHtml(task, key, monthCellState(task, key, dayFacts && dayFacts[key]));
+}
+function monthDayHeadState(key) {
+  var off = isQuorvelDayDisabled(key);
+  var classes = ['day-head'];
+  if (isFuture(key)) classes.push('future');
+  if (key === todayKey()) classes.push('today');
+  if (off) classes.push('day-disabled');
+  return { className: classes.join(' '), pressed: String(off), title: off ? 'День отключён. ПКМ — включить' : 'ПКМ — отключить день и исключить его из аналитики' };
+}
+function monthDayHead(key) {
+  var h = monthDayHeadState(key);
+  return '<th class="' + h.className + '" data-date="' + key + '" tabindex="0" role="button" aria-pressed="' + h.pressed + '"' +
+    ' title="' + h.title + '">' +
+    '<b>' + Number(key.slice(8)) + '</b><small>' + escapeHtml(shortWeekday(key)) + '</small></th>';
+}
+var MONTH_SCROLL_HELP = '<p class="month-scroll-help muted" aria-hidden="true">↔ Прокрутите таблицу, чтобы увидеть остальные дни</p>';
+function monthRowHtml(task, year, month, days, facts) {
+  var color = taskColorHex(task.color);
+  return '<tr style="--task-color:' + color + '"><th class="task-cell" scope="row"><b translate="no">' + escapeHtml(task.title) + '</b>' +
+    '<small class="muted">' + escapeHtml(taskGroupName(task)) + ' • вес ' + normalizeWeight(task) + '</small></th>' +
+    days.map(function (d) {
+      var key = monthDayKey(year, month, d);
+      return monthCellHtml(task, key, decoratedCellState(monthCellState(task, key, facts[key])));
+    }).join('') + '</tr>';
+}
+function monthRowsHtml(rows, year, month) {
+  var days = visibleMonthDays(year, month);
+  var facts = monthColumnsFacts(days.map(function (d) { return monthDayKey(year, month, d); }));
+  return rows.map(function (task) { return monthRowHtml(task, year, month, days, facts); }).join('');
+}
+// `shown`: how many rows to draw now (all when undefined); the wrap notes where the rest begins.
+function monthMatrixHtml(rows, year, month, shown) {
+  var days = visibleMonthDays(year, month);
+  var count = shown === undefined ? rows.length : Math.min(rows.length, shown);
+  var head = '<tr><th class="task-head" scope="col">Задача</th>' + days.map(function (d) { return monthDayHead(monthDayKey(year, month, d)); }).join('') + '</tr>';
+  return MONTH_SCROLL_HELP +
+    '<div class="matrix-wrap"' + (count < rows.length ? ' data-qv-pending-rows="' + count + '"' : '') + '>' +
+    '<table class="matrix matrix-v480" style="--month-days:' + days.length + '"><thead>' + head + '</thead>' +
+    '<tbody>' + monthRowsHtml(rows.slice(0, count), year, month) + '</tbody></table></div>';
+}
+
