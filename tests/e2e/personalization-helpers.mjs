@@ -11,10 +11,10 @@ export async function openAppearance(page) {
       return;
     }
     // The centre's right pane as it renders the section, redrawn on every render like the real one.
-    window.renderTaskSettingsPage = function () {
+    registerView('tasks', function () {
       document.getElementById('view').innerHTML =
         '<div class="settings-main-v129" data-settings-section="appearance"><div class="settings-head-v129"><h2>Оформление</h2></div></div>';
-    };
+    });
     view = 'tasks';
     render();
   });

@@ -319,7 +319,7 @@ describe('the change event', () => {
     const page = await openPage({ stored: smallDocument(), storage: withLanguage('ru'), settle: 500 });
     let renders = 0;
     // Like the settings centre: every render hands the language over again.
-    page.eval(`(() => { const base = render; window.render = render = function () { base(); quorvelI18n.setLanguage(quorvelI18n.getPreference()); }; })()`);
+    page.eval(`afterRender(function () { quorvelI18n.setLanguage(quorvelI18n.getPreference()); })`);
     page.window.addEventListener('quorvel-language-change', () => { renders += 1; });
     page.window.quorvelI18n.setLanguage('en');
     await page.tick(100);

@@ -17,10 +17,10 @@ function withRecord(record) {
 // A stand-in for the settings centre: the settings view draws its right pane for one section,
 // as the real centre does on every render.
 function showSection(page, id, title) {
-  page.window.renderTaskSettingsPage = () => {
+  page.window.registerView('tasks', () => {
     page.$('#view').innerHTML = `<div class="settings-main-v129" data-settings-section="${id}">` +
       `<div class="settings-head-v129"><h2>${title}</h2></div><p class="stand-in-row">centre rows</p></div>`;
-  };
+  });
   page.eval("view = 'tasks'; render();");
   return page.clock.tick(0);
 }

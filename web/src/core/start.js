@@ -42,6 +42,7 @@ async function init() {
     markPerformance('qv:first-render-start');
     render();
     markPerformance('qv:first-render-end');
+    markCoreReady();
     saveNow();
   } catch (firstError) {
     try {
@@ -50,6 +51,7 @@ async function init() {
       normalizeState();
       render();
       showToast('Данные открыты в безопасном режиме');
+      markCoreReady();
       saveNow();
     } catch (secondError) {
       state = null;

@@ -20,7 +20,7 @@ function render() {
     var box = document.getElementById('view');
     if (box) box.classList.toggle('view-enter', shellV499.lastRenderedView !== view);
     shellV499.lastRenderedView = view;
-    var renderer = window[meta.renderer];
+    var renderer = viewRenderer(view);
     if (typeof renderer !== 'function') throw new Error('Раздел недоступен');
     renderer();
     markNav();
@@ -29,6 +29,7 @@ function render() {
   } catch (error) {
     renderErrorCard('Раздел не открылся', error, true);
   }
+  runAfterRender(view);
 }
 function renderErrorCard(heading, error, withButtons) {
   try {

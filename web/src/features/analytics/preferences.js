@@ -1,7 +1,7 @@
 /* analytics-dashboard-v140.js — the analytics view: a read-only dashboard over the tracked days.
 
-   What it adds: the renderer of the view `analytics` (replacing the core's placeholder
-   `renderAnalytics`, and published as `window.renderFullAnalyticsV140`): a period selector (7, 30,
+   What it adds: the renderer of the view `analytics` (registered with registerView in
+   place of the core's placeholder `renderAnalytics`, and published as `window.renderFullAnalyticsV140`): a period selector (7, 30,
    90, 365 days, all time), six KPI cards, the daily trend line, weekday averages, the day-quality
    donut, group percentages, this month's heat map and a paged table of every task with its change
    against the previous stretch. Cards collapse and expand. Nothing here writes the state document;
@@ -17,7 +17,7 @@
    averaged in as 0 %, and a change against a stretch without such data is shown as "—" rather
    than as the whole percent.
 
-   Used by: the shell's `render()` through `window.renderAnalytics`. Installed once (flag
+   Used by: the shell's `render()` through the view registry. Installed once (flag
    `__qvAnalyticsDashboardV140`); when the analytics view is already open on load it renders at
    once. Tests reach the model through `window.analyticsModelV140(period)`. */
 (function () {

@@ -90,7 +90,7 @@
     root.addEventListener('click', onDashboardClick);
   }
 
-  window.renderAnalytics = renderFullAnalytics;
+  registerView('analytics', renderFullAnalytics);
   window.renderFullAnalyticsV140 = renderFullAnalytics;
   window.analyticsModelV140 = function (period) { return buildModel(period === undefined ? ui.period : period); };
   if (state && view === 'analytics') render();

@@ -104,15 +104,7 @@
   try {
     var launcher = document.getElementById('feedbackLaunchV1432');
     if (launcher && launcher.parentNode) launcher.parentNode.removeChild(launcher);
-    if (typeof render === 'function') {
-      var previousRender = render;
-      render = function () {
-        var result = previousRender.apply(this, arguments);
-        updateLabels();
-        return result;
-      };
-      window.render = render;
-    }
+    afterRender(updateLabels);
     window.quorvelFeedbackV1432 = {
       open: open,
       refreshStatus: refreshStatus,

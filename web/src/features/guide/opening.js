@@ -10,10 +10,13 @@
       return ticks && typeof ticks === 'object' && Object.keys(ticks).some(function (id) { return ticks[id] === true; });
     });
   }
-  // Bookkeeping only: the next save of the page carries it, no save of its own is asked for.
+  // Bookkeeping, not data (no history entry, see setup.js), but saved at once: it is set when the
+  // document opens, and a startup baseline taken after it would otherwise keep it from the host
+  // until the user's next change.
   function markDoneQuietly() {
     state.settings.onboardingV140Done = true;
     state.settings.onboardingCompletedAtV140 = new Date().toISOString();
+    saveCriticalV499('onboarding-complete');
   }
 
   function openOnboarding(force) {
@@ -57,17 +60,13 @@
     about.appendChild(row);
   }
 
+  // Once the document is open, however long the start takes (a locked start never opens it).
   function watchStart() {
-    var started = Date.now();
-    var timer = setInterval(function () {
-      if (stateReady()) {
-        clearInterval(timer);
-        ensureRestartRow();
-        openOnboarding(false);
-      } else if (Date.now() - started >= START_POLL_LIMIT_MS) {
-        clearInterval(timer);
-      }
-    }, START_POLL_MS);
+    onReady(function () {
+      if (!stateReady()) return;
+      ensureRestartRow();
+      openOnboarding(false);
+    });
   }
 
   try {

@@ -24,8 +24,6 @@
   var COLOR_KEYS = ['default', 'forest', 'foam', 'sun', 'terra', 'twilight', 'lagoon'];
   var FALLBACK_SWATCH = '#78977d';
   var STEPS = 3;
-  var START_POLL_MS = 200;
-  var START_POLL_LIMIT_MS = 20000;
   var RESERVED_GROUP_TEXT = 'Название «доп» занято доп. задачами';
   var EVENT_NAMES = ['onboarding_started', 'onboarding_completed', 'onboarding_skipped', 'feedback_opened', 'feedback_submitted'];
 

@@ -1,30 +1,18 @@
-  /* ---- wrapping the core ---- */
+  /* ---- joining the core ---- */
 
-  function wrapCore() {
-    var coreRenderToday = window.renderToday;
-    if (typeof coreRenderToday === 'function') {
-      window.renderToday = function () {
-        var result = coreRenderToday.apply(this, arguments);
-        try { applyLayoutToToday(); } catch (error) { reportLayoutError(error); }
-        return result;
-      };
-    }
-    var coreRender = window.render;
-    if (typeof coreRender === 'function') {
-      window.render = function () {
-        var result = coreRender.apply(this, arguments);
-        try { if (currentView() !== 'today') removeTopButton(); } catch (error) { reportLayoutError(error); }
-        return result;
-      };
-    }
-  }
+  // After each draw: Today gets its cards arranged; any other view loses the editor's button.
+  afterRender(function (shown) {
+    try {
+      if (shown === 'today') applyLayoutToToday();
+      else removeTopButton();
+    } catch (error) { reportLayoutError(error); }
+  });
   function reportLayoutError(error) {
     if (window.console && console.warn) console.warn('[quorvel] layout', error);
   }
 
-  wrapCore();
   window.addEventListener('quorvel-document-replaced', function () {
-    if (documentLoaded() && currentView() === 'today' && typeof render === 'function') render();
+    if (documentLoaded() && currentView() === 'today') render();
   });
 
   window.openArrowLayoutEditorV122 = openEditor;
@@ -39,5 +27,5 @@
   };
 
   // The core may have drawn Today before this module loaded: draw once more with the layout.
-  try { if (documentLoaded() && currentView() === 'today' && typeof render === 'function') render(); } catch (error) { reportLayoutError(error); }
+  try { if (documentLoaded() && currentView() === 'today') render(); } catch (error) { reportLayoutError(error); }
 })();

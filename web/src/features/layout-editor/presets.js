@@ -7,11 +7,11 @@
    The layout lives in `settings.arrowLayoutV122` of the state document (null means the balanced
    preset) and is saved with the reason "arrow-layout-v122".
 
-   How it works: wraps `renderToday`: after the core has drawn and bound Today, the four cards are
+   How it works: an afterRender hook: after the core has drawn and bound Today, the four cards are
    taken out of `#view .today-layout` and put back in layout order with a size class; a tab group
    becomes a new card whose panels hold the members' own cards, so their handlers keep working.
    The tab a user picks is remembered in memory by group id for the page's life, so a re-render
-   (every tick) keeps it; it is never stored. Wraps `render` to drop the top-bar button outside
+   (every tick) keeps it; it is never stored. The same hook drops the top-bar button outside
    Today. The editor edits a normalized copy and writes it only on "Сохранить". A replaced
    document (`quorvel-document-replaced`) redraws Today from the new layout. Installed once
    (flag `__quorvelLayoutEditorV122`); a failure here leaves Today as the core drew it. */

@@ -20,18 +20,13 @@
     schemes: SCHEMES.map(function (s) { return { id: s.id, label: s.label, description: s.description, mode: s.mode, colors: Object.assign({}, s.colors) }; })
   };
 
-  try {
-    if (typeof render === 'function' && !render.__qvPersonalizationV131) {
-      var previousRender = render;
-      var wrapped = function () {
-        var result = previousRender.apply(this, arguments);
-        try { applyCurrent(); mountIfNeeded(); } catch (error) { /* the look is not worth a broken render */ }
-        return result;
-      };
-      wrapped.__qvPersonalizationV131 = true;
-      window.render = wrapped;
-    }
-  } catch (error) { /* no shell: nothing to wrap */ }
+  // After every draw (this module's hook runs after the settings centre's, so the look it owns is
+  // the one that stays), and once the document is open.
+  function applyAndMount() {
+    try { applyCurrent(); mountIfNeeded(); } catch (error) { /* the look is not worth a broken render */ }
+  }
+  afterRender(applyAndMount);
+  onReady(applyAndMount);
 
   // The look is a choice of how things are shown, not the user's data: applying one makes no
   // history entry and keeps the undo stack, and an undo keeps the look the user has now.
@@ -60,9 +55,4 @@
     var followSystem = function () { try { applyCurrent(); } catch (error) { /* keep the look */ } };
     if (typeof systemDark.addEventListener === 'function') systemDark.addEventListener('change', followSystem);
   }
-  setTimeout(function waitForDocument() {
-    if (!currentDocument()) { setTimeout(waitForDocument, 100); return; }
-    applyCurrent();
-    mountIfNeeded();
-  }, 80);
 

@@ -51,7 +51,6 @@
   var TITLE_LIMIT = 80;
   var MESSAGE_LIMIT = 240;
   var CHECK_EVERY_MS = 30000;
-  var LOAD_POLL_MS = 150;
   var SNOOZE_MS = 10 * 60 * 1000;
   var SAVE_REASON = 'notifications-v137';
   // The host waits up to 4 s for the system's verdict; the page waits a little longer.

@@ -16,10 +16,8 @@
     if (box && !box.preview && !(typeof habitById === 'function' && habitById(box.taskId))) closeBox();
   });
 
-  var loadTimer = setInterval(function () {
-    if (typeof state === 'undefined' || !state) return;
-    clearInterval(loadTimer);
+  onReady(function () {
     tick();
     setInterval(tick, CHECK_EVERY_MS);
-  }, LOAD_POLL_MS);
+  });
 })();

@@ -6,9 +6,10 @@
    at sign-in; the data folder; deleting all data; remembering the last main view.
 
    Globals: `window.openQuorvelSettingsGroupV129(id)`, `window.quorvelPreferencesV129()` (a copy),
-   `window.showQuorvelPinLockV130()`, `setupPin`, `showPinLock`. Replaces `renderTaskSettingsPage`
-   (the old page still draws the "tasks" and "saves" sections, moved into the right pane) and wraps
-   `render` and `askConfirm` (a call marked `danger: true` runs at once when the user turned
+   `window.showQuorvelPinLockV130()`, `setupPin`, `showPinLock`. Draws the view "tasks"
+   (registerView; the core's tasks page still draws the "tasks" and "saves" sections, moved into
+   the right pane), reapplies the preferences after each draw (afterRender), restores the last
+   view once the document is open (onReady), and wraps `askConfirm` (a call marked `danger: true` runs at once when the user turned
    confirmations off; unmarked calls always ask). The finance view reads its four display
    preferences through `quorvelPreferencesV129`.
 

@@ -1,7 +1,5 @@
   /* ---------------------------------------------------------------- rendering */
 
-  var coreRenderTaskSettingsPage = window.renderTaskSettingsPage;
-
   function layoutHtml(active, content) {
     return '<div class="settings-center-v129 view-fade">' + navHtml(active) +
       '<div class="settings-main-v129" data-settings-section="' + active + '">' + content + '</div></div>';
@@ -11,7 +9,7 @@
   // the tab strip (the section list chooses between tasks and saves now).
   function renderHostedPage(box, active) {
     qvSettingsTabV497 = hostedTab = active;
-    if (typeof coreRenderTaskSettingsPage === 'function') coreRenderTaskSettingsPage();
+    renderTaskSettingsPage();
     // The page put the keyboard back where it was; moving its nodes would drop that.
     var focused = document.activeElement && box.contains(document.activeElement) ? document.activeElement : null;
     var caret = focused && typeof focused.selectionStart === 'number' ? [focused.selectionStart, focused.selectionEnd] : null;
@@ -47,7 +45,6 @@
     }
     bindCenter(box, active);
   }
-  window.renderTaskSettingsPage = renderTaskSettingsPage = renderSettingsCenter;
 
   function openSection(id) {
     prefs.active = sectionId(id);

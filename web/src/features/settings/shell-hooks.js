@@ -1,14 +1,12 @@
   /* ---------------------------------------------------------------- shell hooks */
 
-  var coreRender = window.render;
-  window.render = render = function () {
-    var result = coreRender.apply(this, arguments);
-    if (document.body) document.body.classList.toggle('qv-settings-open-v130', view === 'tasks');
+  registerView('tasks', renderSettingsCenter);
+  afterRender(function (shown) {
+    if (document.body) document.body.classList.toggle('qv-settings-open-v130', shown === 'tasks');
     applyPreferences();
     var button = document.getElementById('btnTasksSettings');
     if (button && button.textContent !== '⚙️ Настройки') button.textContent = '⚙️ Настройки';
-    return result;
-  };
+  });
 
   window.openQuorvelSettingsGroupV129 = openSection;
   window.quorvelPreferencesV129 = copyPreferences;
@@ -30,5 +28,5 @@
   // A language chosen elsewhere becomes the preference at once, not only at the next render.
   window.addEventListener('quorvel-language-change', function () { current(); applyLanguage(); });
   applyPreferences();
-  if (typeof whenDomReady === 'function') whenDomReady(function () { setTimeout(function () { restoreLastView(0); }, 80); });
+  onReady(restoreLastView);
 

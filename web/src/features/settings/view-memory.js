@@ -7,18 +7,14 @@
     if (!id || id === 'tasks') return;
     try { window.localStorage.setItem(LAST_VIEW_KEY, id); } catch (error) { /* not remembered */ }
   }
-  function restoreLastView(attempt) {
-    if (!current().restoreView || (typeof isLockedStart === 'function' && isLockedStart())) return;
-    if (!state) {
-      // The document is still loading; try again shortly, for a while.
-      if (attempt < 100) setTimeout(function () { restoreLastView(attempt + 1); }, 100);
-      return;
-    }
+  // Once the document is open (a locked start never is).
+  function restoreLastView() {
+    if (!current().restoreView || !state) return;
     var stored = storedText(LAST_VIEW_KEY);
     if (stored === null) stored = storedText(OLD_LAST_VIEW_KEY);
     if (RESTORABLE_VIEWS.indexOf(stored) < 0 || stored === view) return;
     view = stored;
-    if (typeof markNav === 'function') markNav();
+    markNav();
     render();
   }
 

@@ -1,0 +1,52 @@
+/* ===================================================================================== */
+/* 10b. How feature modules join the core                                                */
+/* ===================================================================================== */
+// Feature modules load after the core and join it only here: they register what they add and
+// the core calls it at fixed points, so no module wraps or replaces a core function. Broadcasts
+// go out as window events: "quorvel-ready", "quorvel-document-replaced",
+// "quorvel-language-change".
+
+var coreExtensionsV1 = { views: {}, afterRender: [], ready: [], isReady: false };
+
+// The drawing function of a view the core names (VIEW_IDS) but leaves to a feature, or one that
+// takes the core's own place (the settings centre draws "tasks").
+function registerView(id, draw) {
+  if (typeof draw !== 'function') throw new TypeError('registerView: ' + id + ' needs a function');
+  coreExtensionsV1.views[id] = draw;
+}
+function viewRenderer(id) {
+  var meta = VIEW_META[id];
+  return coreExtensionsV1.views[id] || (meta ? window[meta.renderer] : null);
+}
+
+// Called after every draw of the shell with the view just drawn, in the order the hooks were
+// registered (the page's script order). A failing hook is reported and the rest still run.
+function afterRender(hook) {
+  if (typeof hook !== 'function') throw new TypeError('afterRender needs a function');
+  coreExtensionsV1.afterRender.push(hook);
+}
+function runAfterRender(shown) {
+  coreExtensionsV1.afterRender.forEach(function (hook) {
+    try { hook(shown); } catch (error) { reportQuietly(error); }
+  });
+}
+
+// Called once the document is open and first drawn; at once when that has happened already. A
+// locked start is never ready: unlocking loads the page again.
+function onReady(hook) {
+  if (typeof hook !== 'function') throw new TypeError('onReady needs a function');
+  if (coreExtensionsV1.isReady) {
+    try { hook(); } catch (error) { reportQuietly(error); }
+    return;
+  }
+  coreExtensionsV1.ready.push(hook);
+}
+function markCoreReady() {
+  if (coreExtensionsV1.isReady) return;
+  coreExtensionsV1.isReady = true;
+  var hooks = coreExtensionsV1.ready.splice(0);
+  hooks.forEach(function (hook) {
+    try { hook(); } catch (error) { reportQuietly(error); }
+  });
+  try { window.dispatchEvent(new Event('quorvel-ready')); } catch (error) { reportQuietly(error); }
+}
