@@ -55,13 +55,14 @@ describe('registries', () => {
   });
 });
 
-test('no feature module wraps or replaces a core drawing function or polls for the document', () => {
+test('no feature module wraps or replaces a core drawing function, writes engine internals or polls for the document', () => {
   const findings = [];
   for (const [name] of servedList()) {
     if (!name.endsWith('.js') || name === 'static/app.js' || name === 'bridge.js') continue;
     const source = servedText(name);
     for (const [what, pattern] of [
       ['replaces render', /\b(?:window\.)?render\s*=(?!=)/],
+      ['touches the save engine or the history directly', /\b(?:saveEngineV499|historyV499)\./],
       ['replaces a view renderer', /\bwindow\.render(?:Today|Month|Goals|Work|Analytics|TaskSettingsPage)\s*=(?!=)/],
       // A timer whose callback first asks whether the document is there yet, or such a question
       // answered "not yet" by arming a timer.

@@ -63,7 +63,7 @@ async function undoLatestAction(expectedId) {
   historyV499.suppressOnce = true;
   normalizeState();
   // Modules that keep something read from the document (its look, its layout) read it again.
-  window.dispatchEvent(new Event('quorvel-document-replaced'));
+  announceDocumentReplaced('undo');
   render();
   setSaveIndicator('saving', 'Сохранение отмены…');
   var ok = await writeCheckpoint('undo');

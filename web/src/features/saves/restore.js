@@ -52,8 +52,8 @@
       return false;
     }
     var previous = await copySliced(state, prepared.work);
-    var undoBefore = historyV499.undoStack.slice();
-    state = restored;
+    var undoBefore = undoPointsCopy();
+    replaceDocument(restored);
     var ok = false;
     try { ok = await saveCriticalV499('restore-selected'); } catch (error) { ok = false; }
     if (!ok) {
@@ -66,7 +66,7 @@
     // The shared dialog's button is left as the next dialog expects to find it.
     submit.disabled = false;
     if (dialogStillOpen(token)) closeModal();
-    announceReplaced('restore');
+    announceDocumentReplaced('restore');
     render();
     showToast((o.whole ? 'Все данные восстановлены' : 'Выбранные данные восстановлены') + '. Прежняя версия — в закреплённой копии «До восстановления».');
     return true;
@@ -84,13 +84,8 @@
     try { window.dispatchEvent(new CustomEvent('quorvel-preferences-restored', { detail: { language: language, locked: false } })); } catch (error) { reportQuietly(error); }
   }
   function putBack(previous, undoBefore) {
-    state = previous;
-    historyV499.undoStack = undoBefore;
-    historyV499.pendingEntry = null;
-    hideUndoNotice();
-    mirrorStateLocally(JSON.stringify(state));
-    forgetCommittedCheckpoint();
-    announceReplaced('restore-undone');
+    mirrorStateLocally(JSON.stringify(previous));
+    replaceDocument(previous, { undoPoints: undoBefore, committed: 'forget', reason: 'restore-undone' });
     render();
   }
 

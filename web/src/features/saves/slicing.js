@@ -110,8 +110,5 @@
     });
   }
 
-  function announceReplaced(reason) {
-    try { window.dispatchEvent(new CustomEvent('quorvel-document-replaced', { detail: { reason: reason } })); } catch (error) { reportQuietly(error); }
-  }
   function pluralCopies(n) { return countText(n, 'copies'); }
 

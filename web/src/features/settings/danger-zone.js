@@ -27,7 +27,7 @@
   // cleared, the empty document written. Only after it answers does the page show an empty tracker.
   async function deleteAllData() {
     cancelDebounce();
-    try { await saveEngineV499.commitQueue; } catch (error) { /* the wipe replaces it anyway */ }
+    try { await savesSettled(); } catch (error) { /* the wipe replaces it anyway */ }
     var fresh = freshDocumentBody();
     try {
       var answer = await postJson('/api/state', fresh.body, { headers: { 'X-Quorvel-Intent': WIPE_INTENT }, timeout: 30000 });
@@ -36,12 +36,7 @@
       toast('Не удалось удалить данные: ' + ((error && error.message) || 'неизвестная ошибка'));
       return false;
     }
-    state = fresh.doc;
-    saveEngineV499.committedFingerprint = fresh.fingerprint;
-    saveEngineV499.committedRevision = fresh.revision;
-    saveEngineV499.committedBody = fresh.body;
-    historyV499.undoStack = [];
-    takeHistoryBaseline();
+    replaceDocument(fresh.doc, { committed: fresh, undoPoints: [], historyBaseline: true });
     // The page's own in-memory copies of the old document go too.
     if (typeof writeLocalBackups === 'function') writeLocalBackups([]);
     if (typeof mirrorStateLocally === 'function') mirrorStateLocally(fresh.body);
@@ -49,9 +44,8 @@
     prefs = normalizePreferences(null);
     applyPreferences();
     view = 'today';
-    try { window.dispatchEvent(new CustomEvent('quorvel-document-replaced', { detail: { reason: 'delete-all' } })); } catch (error) { reportQuietlySafe(error); }
+    announceDocumentReplaced('delete-all');
     render();
-    if (typeof setIndicatorFromResult === 'function') { saveEngineV499.lastFileOk = true; setIndicatorFromResult(); }
     toast('Все данные удалены. Копия «Перед удалением всех данных» закреплена в сохранениях.');
     return true;
   }
