@@ -62,6 +62,7 @@ test('no feature module wraps or replaces a core drawing function, writes engine
     const source = servedText(name);
     for (const [what, pattern] of [
       ['replaces render', /\b(?:window\.)?render\s*=(?!=)/],
+      ['asks the host around the core\'s host client', /(?:^|[^.\w])fetch\(|fetchWithTimeoutV499\(/],
       ['touches the save engine or the history directly', /\b(?:saveEngineV499|historyV499)\./],
       ['replaces a view renderer', /\bwindow\.render(?:Today|Month|Goals|Work|Analytics|TaskSettingsPage)\s*=(?!=)/],
       // A timer whose callback first asks whether the document is there yet, or such a question

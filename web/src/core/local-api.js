@@ -19,6 +19,48 @@ function fetchWithTimeoutV499(url, options, timeout) {
   return Promise.resolve().then(function () { return fetch(url, init); }).finally(function () { clearTimeout(timer); });
 }
 
+// The one way the page asks its host. Resolves { ok, status, data, text } for any answer (data:
+// the parsed JSON or null); rejects only when there is no answer, with `noAnswer` set and a
+// message in the interface's words. options: method (POST when a body is given), body (text or a
+// value sent as JSON), headers, timeoutMs.
+var HOST_UNAVAILABLE_TEXT = 'Локальный API недоступен';
+var HOST_NO_ANSWER_TEXT = 'Нет ответа от приложения';
+async function hostRequest(path, options) {
+  var o = options || {};
+  var base = quorvelApiBase();
+  if (!base) throw Object.assign(new Error(HOST_UNAVAILABLE_TEXT), { noAnswer: true });
+  var hasBody = o.body !== undefined;
+  var method = asText(o.method || (hasBody ? 'POST' : 'GET')).toUpperCase();
+  var init = { method: method, cache: 'no-store', headers: Object.assign({}, o.headers || {}) };
+  if (hasBody) {
+    init.body = typeof o.body === 'string' ? o.body : JSON.stringify(o.body);
+    if (!init.headers['Content-Type']) init.headers['Content-Type'] = 'application/json';
+  }
+  var response;
+  try {
+    response = await fetchWithTimeoutV499(base + path, init, o.timeoutMs || (method === 'POST' ? 2500 : 900));
+  } catch (error) {
+    throw Object.assign(new Error(HOST_NO_ANSWER_TEXT), { noAnswer: true, cause: error });
+  }
+  var text = '';
+  try { text = await response.text(); } catch (error) { text = ''; }
+  var data = null;
+  try { data = text ? JSON.parse(text) : null; } catch (error) { data = null; }
+  return { ok: response.ok, status: response.status, data: data, text: text };
+}
+// The host's JSON answer; a refusal (an HTTP error or `ok: false`) rejects with the host's own
+// words (its `error` or `reason`, else its text, else options.fallback), `status` and `data`.
+async function hostJson(path, options) {
+  var o = options || {};
+  var answer = await hostRequest(path, o);
+  var data = answer.data;
+  if (!answer.ok || (isPlainObject(data) && data.ok === false)) {
+    var message = isPlainObject(data) ? asText(data.error || data.reason || '') : answer.text.trim();
+    throw Object.assign(new Error(message || o.fallback || ('HTTP ' + answer.status)), { status: answer.status, data: data });
+  }
+  return isPlainObject(data) ? data : {};
+}
+
 function apiRequestInit(options, json) {
   var init = Object.assign({}, options || {});
   delete init.timeoutMs;

@@ -95,11 +95,6 @@
   function codePoints(text) { return Array.from(String(text || '')).length; }
   // A lone surrogate (half an emoji, from a clipboard) cannot be read by the host as JSON.
   function wellFormed(text) { return typeof text.toWellFormed === 'function' ? text.toWellFormed() : text; }
-  // Empty when the page has no host to talk to (opened from disk): then nothing is requested.
-  function apiAddress(route) {
-    var base = typeof quorvelApiBase === 'function' ? quorvelApiBase() : String(window.__QUORVEL_API_BASE || '');
-    return base ? base + route : '';
-  }
   function track(name, properties) {
     var growth = window.quorvelGrowthV140;
     if (!growth || typeof growth.track !== 'function') return;

@@ -64,16 +64,11 @@
     button.textContent = SENDING;
     form.querySelector('[data-feedback-error]').textContent = '';
     var response = null;
-    return Promise.resolve().then(function () {
-      var address = apiAddress('/api/feedback');
-      if (!address) throw new Error(NO_CONNECTION);
-      return fetch(address, { method: 'POST', cache: 'no-store', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(report) })
-        .catch(function () { throw new Error(NO_CONNECTION); });
+    return hostRequest('/api/feedback', { body: report, timeoutMs: 60000 }).catch(function () {
+      throw new Error(NO_CONNECTION);
     }).then(function (reply) {
       response = reply;
-      return reply.json().catch(function () { return null; });
-    }).then(function (parsed) {
-      var answer = parsed && typeof parsed === 'object' ? parsed : {};
+      var answer = reply.data && typeof reply.data === 'object' ? reply.data : {};
       if (!response.ok) {
         if (response.status === 429 && answer.retryAfterSeconds !== undefined) setStatus(0, answer.retryAfterSeconds);
         throw new Error(refusalText(response, answer));

@@ -25,14 +25,7 @@
   function copyStatus() { return { remaining: status.remaining, retryAfterSeconds: status.retryAfterSeconds }; }
 
   function refreshStatus() {
-    return Promise.resolve().then(function () {
-      var address = apiAddress('/api/feedback');
-      if (!address) throw new Error('no local API');
-      return fetch(address, { method: 'GET', cache: 'no-store' });
-    }).then(function (response) {
-      if (!response || !response.ok) throw new Error('feedback status ' + (response && response.status));
-      return response.json();
-    }).then(function (answer) {
+    return hostJson('/api/feedback', { timeoutMs: 5000 }).then(function (answer) {
       setStatus(answer && answer.remaining, answer && answer.retryAfterSeconds);
       return copyStatus();
     }, function () {

@@ -48,11 +48,6 @@
   function reservedGroupText() { return typeof EXTRA_GROUP_TAKEN === 'string' ? EXTRA_GROUP_TAKEN : RESERVED_GROUP_TEXT; }
   function toast(message) { if (typeof showToast === 'function') showToast(message); }
   function stateReady() { return typeof state !== 'undefined' && !!state && typeof state === 'object' && !!state.settings && typeof state.settings === 'object'; }
-  // Empty when the page has no host to talk to (opened from disk): then nothing is reported.
-  function apiAddress(route) {
-    var base = typeof quorvelApiBase === 'function' ? quorvelApiBase() : String(window.__QUORVEL_API_BASE || '');
-    return base ? base + route : '';
-  }
   function overlay() { return document.querySelector('.onboarding-v140'); }
   function clampWeight(value) {
     var weight = parseInt(value, 10);
@@ -64,13 +59,11 @@
   // Fire and forget: the log is the host's business, and a failure is never the user's.
   function track(name, properties) {
     var event = String(name || '').trim().toLowerCase();
-    var address = apiAddress('/api/events');
-    if (EVENT_NAMES.indexOf(event) < 0 || !address) return Promise.resolve(false);
+    if (EVENT_NAMES.indexOf(event) < 0 || !quorvelApiBase()) return Promise.resolve(false);
     var body = { name: event };
     if (properties && typeof properties === 'object') body.properties = properties;
-    return Promise.resolve().then(function () {
-      return fetch(address, { method: 'POST', cache: 'no-store', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-    }).then(function (response) { return !!(response && response.ok); }, function () { return false; });
+    return hostRequest('/api/events', { body: body, timeoutMs: 5000 })
+      .then(function (answer) { return answer.ok; }, function () { return false; });
   }
 
   /* ---- saving ---- */

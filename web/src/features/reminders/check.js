@@ -54,13 +54,9 @@
 
   // 'sent', 'refused' (400: the same texts will never pass) or 'failed' (worth another try).
   async function askHost(title, message) {
-    var base = typeof quorvelApiBase === 'function' ? quorvelApiBase() : '';
-    if (!base) return 'refused';
-    var init = { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ action: 'notify', title: title, message: message }) };
+    if (!quorvelApiBase()) return 'refused';
     try {
-      var response = typeof fetchWithTimeoutV499 === 'function'
-        ? await fetchWithTimeoutV499(base + '/api/system', init, HOST_WAIT_MS)
-        : await fetch(base + '/api/system', init);
+      var response = await hostRequest('/api/system', { body: { action: 'notify', title: title, message: message }, timeoutMs: HOST_WAIT_MS });
       if (response.ok) return 'sent';
       return response.status === 400 ? 'refused' : 'failed';
     } catch (error) {

@@ -5,7 +5,7 @@
     var field = center.querySelector('[data-pref="startup"]');
     if (!field) return;
     try {
-      var answer = await postJson('/api/system', { action: 'autostart-status' }, { timeout: 4000 });
+      var answer = await hostJson('/api/system', { body: { action: 'autostart-status' }, timeoutMs: 4000 });
       if (typeof answer.enabled !== 'boolean') return;
       if (field.isConnected && !field.disabled) field.checked = answer.enabled;
       if (prefs.startup !== answer.enabled) { prefs.startup = answer.enabled; savePreferences(); }
@@ -15,7 +15,7 @@
     var wanted = field.checked;
     field.disabled = true;
     try {
-      await postJson('/api/system', { action: 'autostart', enabled: wanted }, { timeout: 8000 });
+      await hostJson('/api/system', { body: { action: 'autostart', enabled: wanted }, timeoutMs: 8000 });
       prefs.startup = wanted;
       savePreferences();
       toast(wanted ? 'Автозапуск включён' : 'Автозапуск выключен');
@@ -29,7 +29,7 @@
 
   async function openDataFolder() {
     try {
-      await postJson('/api/system', { action: 'open', target: 'data' }, { timeout: 8000 });
+      await hostJson('/api/system', { body: { action: 'open', target: 'data' }, timeoutMs: 8000 });
     } catch (error) {
       toast('Не удалось открыть папку');
     }

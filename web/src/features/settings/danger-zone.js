@@ -30,7 +30,7 @@
     try { await savesSettled(); } catch (error) { /* the wipe replaces it anyway */ }
     var fresh = freshDocumentBody();
     try {
-      var answer = await postJson('/api/state', fresh.body, { headers: { 'X-Quorvel-Intent': WIPE_INTENT }, timeout: 30000 });
+      var answer = await hostJson('/api/state', { body: fresh.body, headers: { 'X-Quorvel-Intent': WIPE_INTENT }, timeoutMs: 30000 });
       if (answer.stale) throw new Error('на диске более новая версия данных');
     } catch (error) {
       toast('Не удалось удалить данные: ' + ((error && error.message) || 'неизвестная ошибка'));
