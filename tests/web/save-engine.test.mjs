@@ -347,19 +347,24 @@ describe('client-side copies and export', () => {
 });
 
 describe('local API helpers', () => {
-  test('apiJson and apiText: base, headers, timeouts and failures', async () => {
+  test('the host client: base, headers, timeouts and failures in the interface\'s words', async () => {
     const page = await openPage({ stored: smallDocument(), settle: 1000 });
     const w = page.window;
     const data = await w.apiJson('/api/state');
     assert.equal(data.ok, true);
-    const last = page.api.requests.at(-1);
-    assert.equal(last.headers['Content-Type'], 'application/json');
+    assert.equal(page.api.requests.at(-1).method, 'GET');
+    // A body goes as JSON, whichever helper sends it.
+    await w.hostRequest('/api/heartbeat', { body: { from: 'тест 🎯' } });
+    assert.equal(page.api.requests.at(-1).headers['Content-Type'], 'application/json');
+    assert.equal(page.api.requests.at(-1).body, '{"from":"тест 🎯"}');
     await assert.rejects(w.apiJson('/api/nothing'), /404 page not found/);
+    // A refusal carries the host's own words and its status.
+    await assert.rejects(w.hostJson('/api/nothing', { fallback: 'Не вышло' }), (error) => error.status === 404 && /404 page not found/.test(error.message));
     page.api.getDelay = 2000;
     const slow = w.apiText('/api/state');
     slow.catch(() => {});
     await page.tick(1300);
-    await assert.rejects(slow, (error) => error.name === 'AbortError');
+    await assert.rejects(slow, (error) => error.message === 'Нет ответа от приложения' && error.noAnswer === true && error.cause.name === 'AbortError');
     w.__QUORVEL_API_BASE = '';
     w.__QUORVEL_RUNTIME = {};
     await assert.rejects(w.apiJson('/api/state'), /Локальный API недоступен/);

@@ -61,34 +61,22 @@ async function hostJson(path, options) {
   return isPlainObject(data) ? data : {};
 }
 
-function apiRequestInit(options, json) {
-  var init = Object.assign({}, options || {});
-  delete init.timeoutMs;
-  if (json) init.headers = Object.assign({}, init.headers || {}, { 'Content-Type': 'application/json' });
-  return init;
-}
-async function apiFailure(response) {
-  var text = '';
-  try { text = (await response.text()).trim(); } catch (error) { text = ''; }
-  return new Error(text || 'HTTP ' + response.status);
+// The saves' requests: the answer's JSON (or text); an HTTP error rejects with the host's text.
+async function apiAnswer(path, options) {
+  var o = options || {};
+  var answer = await hostRequest(path, { method: o.method, body: o.body, headers: o.headers, timeoutMs: o.timeoutMs });
+  if (!answer.ok) throw new Error(answer.text.trim() || 'HTTP ' + answer.status);
+  return answer;
 }
 async function apiJson(path, options) {
-  var base = quorvelApiBase();
-  if (!base) throw new Error('Локальный API недоступен');
-  var opts = options || {};
-  var method = asText(opts.method || 'GET').toUpperCase();
-  var timeout = opts.timeoutMs || (method === 'POST' ? 2500 : 900);
-  var response = await fetchWithTimeoutV499(base + path, apiRequestInit(opts, true), timeout);
-  if (!response.ok) throw await apiFailure(response);
-  return response.json();
+  var answer = await apiAnswer(path, options);
+  if (answer.data === null) throw new Error('Ответ приложения не читается');
+  return answer.data;
 }
 async function apiText(path, options) {
-  var base = quorvelApiBase();
-  if (!base) throw new Error('Локальный API недоступен');
-  var opts = options || {};
-  var response = await fetchWithTimeoutV499(base + path, apiRequestInit(opts, false), opts.timeoutMs || 1200);
-  if (!response.ok) throw await apiFailure(response);
-  return response.text();
+  var o = Object.assign({}, options || {});
+  if (!o.timeoutMs) o.timeoutMs = 1200;
+  return (await apiAnswer(path, o)).text;
 }
 
 /* Client-side copies live only as long as the page. */

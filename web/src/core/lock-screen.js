@@ -22,15 +22,14 @@ function preparePinSupport() {
   showToast('Закрепление: приложение обновляет меню Пуск при запуске. Перезапусти Quorvel, если ярлык не появился.');
 }
 
+// Every PIN request of the page goes through these two: the lock screen reads the answer as it
+// comes ({ ok, data }); the settings centre wants the host's refusal as an error.
 async function postPinRequest(body) {
-  var base = quorvelApiBase();
-  if (!base) throw new Error('Локальный API недоступен');
-  var response = await fetchWithTimeoutV499(base + '/api/pin', {
-    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body), cache: 'no-store'
-  }, 15000);
-  var data = {};
-  try { data = await response.json(); } catch (error) { data = {}; }
-  return { ok: response.ok, data: isPlainObject(data) ? data : {} };
+  var answer = await hostRequest('/api/pin', { body: body, timeoutMs: 15000 });
+  return { ok: answer.ok, data: isPlainObject(answer.data) ? answer.data : {} };
+}
+function pinRequest(body) {
+  return hostJson('/api/pin', { body: body, timeoutMs: 15000, fallback: 'Операция защиты не выполнена' });
 }
 function reloadPage() { window.location.reload(); }
 

@@ -15,7 +15,6 @@
     return hasOwnKey(PIN_ERRORS, text) ? PIN_ERRORS[text] : 'Операция защиты не выполнена';
   }
   function hasOwnKey(object, key) { return Object.prototype.hasOwnProperty.call(object, key); }
-  function pinRequest(body) { return hostJson('/api/pin', { body: body, timeoutMs: 15000, fallback: 'Операция защиты не выполнена' }); }
 
   function setupPin() {
     var enabled = pinEnabled();

@@ -14,7 +14,7 @@
     ['Временная копия создана, но state.json не подтвердил запись. Не закрывайте приложение и нажмите эту плашку для повторной проверки.', 'A temporary copy was made, but state.json did not confirm the write. Keep the app open and click this badge to check again.'],
     ['Открыть сохранения и историю действий', 'Open saves and action history'], ['Ошибка сохранения', 'Save error'],
     ['Повторная проверка…', 'Checking again…'], ['Проверка сохранения…', 'Checking the save…'], ['Сохранение…', 'Saving…'],
-    ['Локальный API недоступен', 'The local API is unavailable'], ['Нет ответа от приложения', 'The app did not answer'], ['Файл не похож на данные Quorvel', 'The file does not look like Quorvel data'],
+    ['Локальный API недоступен', 'The local API is unavailable'], ['Нет ответа от приложения', 'The app did not answer'], ['Ответ приложения не читается', 'The app’s answer cannot be read'], ['Файл не похож на данные Quorvel', 'The file does not look like Quorvel data'],
     ['без даты', 'no date'],
     // Progress levels and hints
     ['Ещё не начато', 'Not started yet'], ['Начальный импульс', 'Getting started'], ['Набирает ход', 'Gaining pace'],
