@@ -425,7 +425,7 @@ describe('counts before nouns', () => {
   ];
   for (const c of cases) {
     test(`${c.lang}: ${c.expect.join(', ')}`, () => {
-      page.document.documentElement.lang = c.lang;
+      page.window.quorvelI18n.setLanguage(c.lang);
       try {
         const start = daysBetween('2024-05-01', '2024-06-15').at(-c.days);
         show({ settings: { startDate: start, groupOrder: [] },
@@ -433,7 +433,7 @@ describe('counts before nouns', () => {
         assert.deepEqual([text('[data-analytics-card="groups"] .analytics-card-side-v140'), text('[data-analytics-card="tasks"] .analytics-card-side-v140'),
           donutCenter()], c.expect);
       } finally {
-        page.document.documentElement.lang = 'ru';
+        page.window.quorvelI18n.setLanguage('ru');
       }
     });
   }

@@ -73,3 +73,8 @@ test('no feature module wraps or replaces a core drawing function, writes engine
   }
   assert.deepEqual(findings, []);
 });
+
+test('one owner per concern: plural rules live only in the localization module', () => {
+  const owners = servedList().filter(([name]) => name.endsWith('.js') && /Intl\.PluralRules/.test(servedText(name))).map(([name]) => name);
+  assert.deepEqual(owners, ['static/i18n.js']);
+});

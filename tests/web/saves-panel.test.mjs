@@ -614,7 +614,8 @@ describe('English', () => {
   // Installs the module once more into a page that has a localisation module, and keeps what it
   // registers; then every fixed text of the panel and its dialogs must have an English form.
   async function registered(page) {
-    page.eval('delete window.__quorvelSavesV150; window.__registered = null; window.quorvelI18n = { extend: function (x) { window.__registered = x; } };');
+    // The stand-in keeps the engine's plural rule, which the module's English counts use.
+    page.eval('delete window.__quorvelSavesV150; window.__registered = null; window.quorvelI18n = { extend: function (x) { window.__registered = x; }, plural: window.quorvelI18n.plural };');
     page.eval(servedText('static/saves-v150.js'));
     page.eval("render();");
     await page.tick(300);

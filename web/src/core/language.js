@@ -11,6 +11,13 @@ function countWord(count, noun) {
   return String(noun);
 }
 function countText(count, noun) { return String(count) + ' ' + countWord(count, noun); }
+// "3 задачи" by the same plural rule, for a count inside a text written in Russian and translated
+// whole (its English pattern expects the Russian word): forms { one, few, many, other }.
+function pluralText(language, count, forms) {
+  var i18n = window.quorvelI18n;
+  if (i18n && typeof i18n.plural === 'function') return i18n.plural(language, count, forms);
+  return String(count) + ' ' + (forms.many || forms.other);
+}
 
 // A value the app proposes in a field (a default category, a default name) is written in the
 // interface language: what the user accepts is stored as they saw it.

@@ -1,11 +1,8 @@
 /* ---- markup ---- */
 
-var financePlural = { rules: null };
 // Always the Russian forms by Russian rules; the English comes from the localisation module.
 function completedOperationsText(count) {
-  if (!financePlural.rules) financePlural.rules = new Intl.PluralRules('ru-RU');
-  var forms = { one: 'завершённая операция', few: 'завершённые операции', many: 'завершённых операций', other: 'завершённой операции' };
-  return count + ' ' + (forms[financePlural.rules.select(count)] || forms.many);
+  return pluralText('ru', count, { one: 'завершённая операция', few: 'завершённые операции', many: 'завершённых операций', other: 'завершённой операции' });
 }
 function userText(text) { return '<span translate="no">' + escapeHtml(text) + '</span>'; }
 function categoryHtml(name) { return name === FINANCE_NO_CATEGORY ? escapeHtml(name) : userText(name); }

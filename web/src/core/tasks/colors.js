@@ -3,11 +3,8 @@
 /* ===================================================================================== */
 
 // "1 задача", "3 задачи", "5 задач": the Russian forms; the English comes from the localisation module.
-var taskCountRules = null;
 function taskCountText(count) {
-  if (!taskCountRules) taskCountRules = new Intl.PluralRules('ru-RU');
-  var forms = { one: 'задача', few: 'задачи', many: 'задач', other: 'задачи' };
-  return count + ' ' + forms[taskCountRules.select(count)];
+  return pluralText('ru', count, { one: 'задача', few: 'задачи', many: 'задач', other: 'задачи' });
 }
 
 /* Colour picker: one markup for every dialog and row. The palette is a list of buttons, so the

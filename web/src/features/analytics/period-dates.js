@@ -1,23 +1,9 @@
-  /* ---------------------------------------------------------------- counts before nouns */
-
-  var PLURAL_FORMS = {
-    day: { ru: { one: 'день', few: 'дня', many: 'дней' }, en: { one: 'day', other: 'days' } },
-    group: { ru: { one: 'группа', few: 'группы', many: 'групп' }, en: { one: 'group', other: 'groups' } },
-    active: { ru: { one: 'активная', few: 'активные', many: 'активных' }, en: { one: 'active', other: 'active' } }
-  };
-  var pluralRules = {};
+  // Counts before nouns ("7 дней", "7 days") are the core's countText and countWord, by the
+  // localization module's one plural rule; dates and month names follow the same language.
   function displayLanguage() {
-    return /^en\b/i.test(document.documentElement.getAttribute('lang') || '') ? 'en' : 'ru';
+    var i18n = window.quorvelI18n;
+    return i18n && i18n.getLanguage() === 'en' ? 'en' : 'ru';
   }
-  // The word for `count` in the display language: "1 день", "3 дня", "5 дней"; "1 day", "2 days".
-  function countWord(count, noun) {
-    var language = displayLanguage();
-    if (!pluralRules[language]) pluralRules[language] = new Intl.PluralRules(language === 'en' ? 'en-US' : 'ru-RU');
-    var forms = PLURAL_FORMS[noun][language];
-    var category = pluralRules[language].select(count);
-    return forms[category] || forms.many || forms.other;
-  }
-  function countText(count, noun) { return count + ' ' + countWord(count, noun); }
 
   /* ---------------------------------------------------------------- dates of a period */
 

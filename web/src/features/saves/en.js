@@ -19,7 +19,7 @@
   function englishCount(match, n, noun) {
     var stem = Object.keys(EN_FORMS).filter(function (s) { return noun.indexOf(s) === 0; })[0];
     var forms = EN_FORMS[stem];
-    return n + ' ' + (pluralCategory('en-US', Number(n)) === 'one' ? forms[0] : forms[1]);
+    return pluralText('en', Number(n), { one: forms[0], other: forms[1] });
   }
   if (window.quorvelI18n && typeof window.quorvelI18n.extend === 'function') {
     try {

@@ -119,15 +119,10 @@
   var EN_FORMS = {
     'задач': ['task', 'tasks'], 'отмет': ['check', 'checks'], 'цел': ['goal', 'goals'], 'операци': ['transaction', 'transactions'], 'копи': ['copy', 'copies']
   };
-  var pluralRules = {};
-  function pluralCategory(locale, n) {
-    if (!pluralRules[locale]) pluralRules[locale] = new Intl.PluralRules(locale);
-    return pluralRules[locale].select(n);
-  }
+  // Russian, translated whole by the patterns in en.js.
   function countText(n, kind) {
     var forms = RU_FORMS[kind];
-    var category = pluralCategory('ru-RU', n);
-    return n + ' ' + forms[category === 'one' ? 0 : category === 'few' ? 1 : 2];
+    return pluralText('ru', n, { one: forms[0], few: forms[1], many: forms[2], other: forms[2] });
   }
   function signed(n) { return (n >= 0 ? '+' : '−') + Math.abs(n); }
 
