@@ -78,3 +78,14 @@ test('one owner per concern: plural rules live only in the localization module',
   const owners = servedList().filter(([name]) => name.endsWith('.js') && /Intl\.PluralRules/.test(servedText(name))).map(([name]) => name);
   assert.deepEqual(owners, ['static/i18n.js']);
 });
+
+test('no feature module guards a core function with typeof: the core always loads first', () => {
+  const core = servedText('static/app.js');
+  const coreFunctions = new Set([...core.matchAll(/^(?:async )?function (\w+)\(/gm)].map((m) => m[1]));
+  const findings = [];
+  for (const [name] of servedList()) {
+    if (!name.endsWith('.js') || ['static/app.js', 'bridge.js', 'static/i18n.js', 'static/save-worker.js', 'static/canonical-json.js'].includes(name)) continue;
+    for (const m of servedText(name).matchAll(/typeof (\w+) === 'function'/g)) if (coreFunctions.has(m[1])) findings.push(`${name}: ${m[1]}`);
+  }
+  assert.deepEqual(findings, []);
+});

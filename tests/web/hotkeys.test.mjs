@@ -634,6 +634,8 @@ test('palette and help register the English of every text they show', () => {
   let entries = null;
   window.quorvelI18n = { extend: (x) => { entries = x.entries; } };
   window.state = {};
+  // The core's text helpers, which the module uses as the page gives them.
+  window.eval(fs.readFileSync(path.join(repoRoot, 'web/src/core/dom-text.js'), 'utf8'));
   window.eval(source);
   assert.ok(entries, 'extend was called');
   const texts = new Set();

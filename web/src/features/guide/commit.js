@@ -39,7 +39,7 @@
       return false;
     }
     var existed = state.settings && Array.isArray(state.settings.groupOrder) && state.settings.groupOrder.indexOf(guide.group.trim()) >= 0;
-    guide.group = typeof ensureGroup === 'function' ? ensureGroup(guide.group) : guide.group;
+    guide.group = ensureGroup(guide.group);
     if (!existed) guide.madeGroup = guide.group;
     guide.groupCreated = true;
     persist('onboarding-group');
@@ -47,7 +47,7 @@
   }
   function taskCategory() {
     if (guide.group) return guide.group;
-    var groups = typeof allGroupNames === 'function' ? allGroupNames() : [];
+    var groups = allGroupNames();
     return groups[0] || 'Другое';
   }
   function commitTasks() {
@@ -61,10 +61,10 @@
       if (!entry.title || taken[key]) return;
       taken[key] = true;
       state.habits.push({
-        id: typeof uniqueId === 'function' ? uniqueId('habit') : 'habit_' + Date.now().toString(36) + '_' + added,
+        id: uniqueId('habit'),
         title: entry.title, category: category, weight: entry.weight,
-        color: typeof normalizeTaskColor === 'function' ? normalizeTaskColor(entry.color) : entry.color,
-        startDate: typeof todayKey === 'function' ? todayKey() : new Date().toISOString().slice(0, 10),
+        color: normalizeTaskColor(entry.color),
+        startDate: todayKey(),
         createdAt: new Date().toISOString(), active: true
       });
       added += 1;

@@ -40,13 +40,12 @@
     for (var i = 0; i < TASK_COLORS.length; i++) if (TASK_COLORS[i] && TASK_COLORS[i].key === key) return TASK_COLORS[i].color;
     return FALLBACK_SWATCH;
   }
-  function colorLabel(key) { return typeof taskColorLabel === 'function' ? taskColorLabel(key) : key; }
+  function colorLabel(key) { return taskColorLabel(key); }
   function isReservedGroup(name) {
-    if (typeof isExtraGroupName === 'function') return isExtraGroupName(name);
-    return String(name || '').trim().toLowerCase() === 'доп';
+    return isExtraGroupName(name);
   }
   function reservedGroupText() { return typeof EXTRA_GROUP_TAKEN === 'string' ? EXTRA_GROUP_TAKEN : RESERVED_GROUP_TEXT; }
-  function toast(message) { if (typeof showToast === 'function') showToast(message); }
+  function toast(message) { showToast(message); }
   function stateReady() { return typeof state !== 'undefined' && !!state && typeof state === 'object' && !!state.settings && typeof state.settings === 'object'; }
   function overlay() { return document.querySelector('.onboarding-v140'); }
   function clampWeight(value) {
@@ -70,19 +69,17 @@
 
   function persist(reason) {
     try {
-      if (typeof normalizeState === 'function') normalizeState();
-      if (typeof render === 'function') render();
-      var save = typeof saveCriticalV499 === 'function' ? saveCriticalV499 : typeof saveImmediately === 'function' ? saveImmediately : null;
+      normalizeState();
+      render();
+      var save = saveCriticalV499;
       if (save) return Promise.resolve(save(reason)).catch(function () { return false; });
     } catch (error) { /* the guide never breaks the page */ }
     return Promise.resolve(false);
   }
   // The done flag and its time are bookkeeping, not the user's data: a commit that only sets them
   // records no history entry and keeps the undo stack, and an undo never brings the guide back.
-  if (typeof registerViewOnlyPart === 'function') {
-    var keepCurrent = function (current) { return current; };
-    var noData = function () { return undefined; };
-    registerViewOnlyPart(['settings', 'onboardingV140Done'], noData, keepCurrent);
-    registerViewOnlyPart(['settings', 'onboardingCompletedAtV140'], noData, keepCurrent);
-  }
+  var keepCurrent = function (current) { return current; };
+  var noData = function () { return undefined; };
+  registerViewOnlyPart(['settings', 'onboardingV140Done'], noData, keepCurrent);
+  registerViewOnlyPart(['settings', 'onboardingCompletedAtV140'], noData, keepCurrent);
 

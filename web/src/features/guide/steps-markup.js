@@ -20,7 +20,7 @@
   }
   function groupExampleHtml() {
     var typed = guide.group.trim();
-    var icon = typeof catIcon === 'function' ? catIcon(typed || 'Учёба') : '✨';
+    var icon = catIcon(typed || 'Учёба');
     return '<span class="onboarding-example-icon-v140" aria-hidden="true">' + esc(icon) + '</span>' +
       '<span><b' + (typed ? ' translate="no"' : '') + '>' + esc(typed || 'Учёба') + '</b>' +
       '<small>Здесь появятся задачи этого направления</small></span>';
@@ -32,10 +32,7 @@
       '<div class="onboarding-example-v140" data-onboarding-example>' + groupExampleHtml() + '</div>';
   }
   function weightOptionsHtml(weight) {
-    if (typeof weightOptions === 'function') return weightOptions(weight);
-    var html = '';
-    for (var w = 1; w <= 5; w++) html += '<option value="' + w + '"' + (w === weight ? ' selected' : '') + '>' + w + '</option>';
-    return html;
+    return weightOptions(weight);
   }
   function entryHtml(entry, index) {
     var number = index + 1;

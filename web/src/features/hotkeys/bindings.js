@@ -1,10 +1,7 @@
   /* ---- helpers ---- */
 
   function esc(value) {
-    if (typeof escapeHtml === 'function') return escapeHtml(value);
-    return String(value == null ? '' : value).replace(/[&<>"']/g, function (c) {
-      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#039;' }[c];
-    });
+    return escapeHtml(value);
   }
   function english() {
     var i18n = window.quorvelI18n;
@@ -14,7 +11,7 @@
   function shown(text) {
     return english() && Object.prototype.hasOwnProperty.call(ENGLISH, text) ? ENGLISH[text] : text;
   }
-  function toast(message) { if (typeof showToast === 'function') showToast(message); }
+  function toast(message) { showToast(message); }
   function nextFrame(fn) {
     if (typeof window.requestAnimationFrame === 'function') window.requestAnimationFrame(fn); else setTimeout(fn, 16);
   }

@@ -149,12 +149,12 @@
     if (!documentLoaded()) { toast('Не удалось сохранить раскладку'); return; }
     if (!isObject(state.settings)) state.settings = {};
     state.settings.arrowLayoutV122 = copyLayout(editor.layout);
-    var save = typeof saveCriticalV499 === 'function' ? saveCriticalV499 : typeof saveImmediately === 'function' ? saveImmediately : null;
+    var save = saveCriticalV499;
     if (save) {
       try { Promise.resolve(save(SAVE_REASON)).catch(function () { /* the save indicator reports it */ }); } catch (error) { /* the save indicator reports it */ }
     }
     closeEditor();
-    if (typeof render === 'function') render();
+    render();
     toast('Раскладка сохранена');
   }
 

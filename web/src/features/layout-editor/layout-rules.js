@@ -6,7 +6,7 @@
   function blockOf(id) { for (var i = 0; i < BLOCKS.length; i++) if (BLOCKS[i].id === id) return BLOCKS[i]; return null; }
   function presetOf(id) { for (var i = 0; i < PRESETS.length; i++) if (PRESETS[i].id === id) return PRESETS[i]; return null; }
   function isKnown(id) { return typeof id === 'string' && BLOCK_IDS.indexOf(id) >= 0; }
-  function toast(message) { if (typeof showToast === 'function') showToast(message); }
+  function toast(message) { showToast(message); }
   function documentLoaded() { return typeof state !== 'undefined' && isObject(state); }
   function currentView() { return typeof view === 'undefined' ? '' : view; }
   function storedLayout() {

@@ -30,9 +30,7 @@
 
   // The look is a choice of how things are shown, not the user's data: applying one makes no
   // history entry and keeps the undo stack, and an undo keeps the look the user has now.
-  if (typeof registerViewOnlyPart === 'function') {
-    registerViewOnlyPart(['settings', 'personalizationV131'], function () { return undefined; }, function (current) { return current; });
-  }
+  registerViewOnlyPart(['settings', 'personalizationV131'], function () { return undefined; }, function (current) { return current; });
 
   window.addEventListener('quorvel-document-replaced', function () {
     if (!refreshFromDocument(true)) return;

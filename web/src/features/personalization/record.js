@@ -136,7 +136,6 @@
     if (!doc) return;
     if (!isRecordObject(doc.settings)) doc.settings = {};
     doc.settings.personalizationV131 = stored;
-    if (typeof saveCriticalV499 === 'function') saveCriticalV499(SAVE_REASON);
-    else if (typeof saveImmediately === 'function') saveImmediately(SAVE_REASON);
+    saveCriticalV499(SAVE_REASON);
   }
 

@@ -69,5 +69,5 @@
     toast('Предыдущее оформление возвращено');
   }
 
-  function toast(message) { if (typeof showToast === 'function') showToast(message); }
+  function toast(message) { showToast(message); }
 

@@ -9,8 +9,8 @@
   }
   // Local wall-clock minutes, not the time since midnight: on a clock-change day they differ.
   function minutesNow(date) { return date.getHours() * 60 + date.getMinutes(); }
-  function dayKeyOf(date) { return typeof iso === 'function' ? iso(date) : date.toISOString().slice(0, 10); }
-  function validDay(value) { return typeof value === 'string' && (typeof validDate === 'function' ? validDate(value) : /^\d{4}-\d{2}-\d{2}$/.test(value)); }
+  function dayKeyOf(date) { return iso(date); }
+  function validDay(value) { return typeof value === 'string' && validDate(value); }
 
   function normalizeMax(value) {
     if (value === undefined) return DEFAULTS.maxPerDay;
@@ -54,8 +54,7 @@
     return true;
   }
   function save() {
-    if (typeof saveCriticalV499 === 'function') return saveCriticalV499(SAVE_REASON);
-    return Promise.resolve(false);
+    return saveCriticalV499(SAVE_REASON);
   }
 
   // Counters that belong to an earlier day start again. A reminder owed from that day whose
@@ -93,7 +92,5 @@
     BOOKKEEPING.forEach(function (k) { merged[k] = now[k]; });
     return merged;
   }
-  if (typeof registerViewOnlyPart === 'function') {
-    registerViewOnlyPart(['settings', 'notificationsV137'], settingsPart, carryBookkeeping);
-  }
+  registerViewOnlyPart(['settings', 'notificationsV137'], settingsPart, carryBookkeeping);
 

@@ -72,12 +72,12 @@
     else if (action === 'enough') enoughForToday(box);
   }
 
-  function toast(text) { if (typeof showToast === 'function') showToast(text); }
-  function redraw() { if (typeof render === 'function') render(); }
+  function toast(text) { showToast(text); }
+  function redraw() { render(); }
 
   function startFive() {
     if (typeof view !== 'undefined') view = 'today';
-    if (typeof markNav === 'function') markNav();
+    markNav();
     redraw();
     closeBox();
     toast('Пять минут — только начните');
@@ -86,14 +86,14 @@
   // Ticks the box's own task on the box's own day, so a box left open past midnight ticks the
   // day it was about; a task deleted, paused or not scheduled that day is refused and said so.
   function markDone(box) {
-    var scheduled = typeof activeHabitsOn === 'function' && activeHabitsOn(box.day).some(function (task) {
+    var scheduled = activeHabitsOn(box.day).some(function (task) {
       return String(task.id) === box.taskId;
     });
-    var ticked = scheduled && typeof setCheck === 'function' && setCheck(box.day, box.taskId, true);
+    var ticked = scheduled && setCheck(box.day, box.taskId, true);
     if (!ticked) { toast(REFUSED_TICK); return; }
     redraw();
     closeBox();
-    if (typeof saveImmediately === 'function') saveImmediately(SAVE_REASON);
+    saveImmediately(SAVE_REASON);
     toast('Задача выполнена');
   }
 

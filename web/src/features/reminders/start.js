@@ -13,7 +13,7 @@
   window.addEventListener('quorvel-document-replaced', function () {
     redrawSettings();
     var box = openBox;
-    if (box && !box.preview && !(typeof habitById === 'function' && habitById(box.taskId))) closeBox();
+    if (box && !box.preview && !(habitById(box.taskId))) closeBox();
   });
 
   onReady(function () {

@@ -108,7 +108,7 @@
       var card = holder.querySelector('.action-history-card-v499');
       history = card ? card.outerHTML : '';
     }
-    if (!history && typeof actionHistoryPanelHtml === 'function') history = actionHistoryPanelHtml();
+    if (!history) history = actionHistoryPanelHtml();
     return '<section class="settings-save-tab-v497">' + panelHtml() + history + '</section>';
   }
 

@@ -61,7 +61,5 @@
 
   // The maximum is mirrored from the host's own file: keeping it current is bookkeeping, not a
   // change of the user's data, and an undo keeps the value the host has.
-  if (typeof registerViewOnlyPart === 'function') {
-    registerViewOnlyPart(['settings', 'maximumSavesV153'], function () { return undefined; }, function (current) { return current; });
-  }
+  registerViewOnlyPart(['settings', 'maximumSavesV153'], function () { return undefined; }, function (current) { return current; });
 

@@ -29,7 +29,7 @@
   function bindBackupManager(root) {
     if (previousBinder) {
       try { previousBinder(root); } catch (error) { reportQuietly(error); }
-    } else if (typeof bindActionHistoryPanel === 'function') {
+    } else {
       bindActionHistoryPanel(root || document);
     }
     var section = panel();

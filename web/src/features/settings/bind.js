@@ -13,7 +13,7 @@
     }
     if (active === 'general') refreshAutostartSwitch(center);
   }
-  function reportQuietlySafe(error) { if (typeof reportQuietly === 'function') reportQuietly(error); }
+  function reportQuietlySafe(error) { reportQuietly(error); }
 
   function onCenterClick(event) {
     var target = event.target && event.target.closest ? event.target.closest('[data-settings-open], [data-settings-action]') : null;
@@ -49,7 +49,7 @@
 
   function switchView(id) {
     view = id;
-    if (typeof markNav === 'function') markNav();
+    markNav();
     render();
   }
   function openLink(url) {

@@ -38,8 +38,8 @@
     }
     replaceDocument(fresh.doc, { committed: fresh, undoPoints: [], historyBaseline: true });
     // The page's own in-memory copies of the old document go too.
-    if (typeof writeLocalBackups === 'function') writeLocalBackups([]);
-    if (typeof mirrorStateLocally === 'function') mirrorStateLocally(fresh.body);
+    writeLocalBackups([]);
+    mirrorStateLocally(fresh.body);
     clearPageStorage();
     prefs = normalizePreferences(null);
     applyPreferences();

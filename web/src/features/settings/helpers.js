@@ -1,7 +1,7 @@
   /* ---------------------------------------------------------------- small helpers */
 
-  function esc(value) { return typeof escapeHtml === 'function' ? escapeHtml(value) : String(value).replace(/[&<>"']/g, function (c) { return '&#' + c.charCodeAt(0) + ';'; }); }
-  function toast(text) { if (typeof showToast === 'function') showToast(text); }
+  function esc(value) { return escapeHtml(value); }
+  function toast(text) { showToast(text); }
   function hasFunction(object, name) { return !!object && typeof object[name] === 'function'; }
   function versionText() {
     var runtime = window.__QUORVEL_RUNTIME;

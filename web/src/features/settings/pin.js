@@ -142,7 +142,7 @@
     if (typeof MODAL_VARIANT_CLASSES !== 'undefined' && MODAL_VARIANT_CLASSES.indexOf('settings-recovery-modal-v129') < 0) {
       MODAL_VARIANT_CLASSES.push('settings-recovery-modal-v129');
     }
-    if (typeof guardModal === 'function') guardModal(function () { return ack.checked; });
+    guardModal(function () { return ack.checked; });
   }
   async function copyText(text) {
     try {
@@ -170,7 +170,7 @@
     if (!saved) { toast('Изменения ещё не сохранены — блокировка отменена'); return; }
     try {
       await pinRequest({ action: 'lock' });
-      if (typeof reloadPage === 'function') reloadPage(); else window.location.reload();
+      reloadPage();
     } catch (error) {
       toast(pinError(error));
     }
