@@ -14,7 +14,7 @@
    come. A send outlives the dialog: closed while sending, the dialog shows the outcome when it is
    opened again. The optional reporting hook is `quorvelGrowthV140.track`.
 
-   Wraps `render`, so labels drawn by any view show the cached count. Installed once. */
+   An afterRender hook keeps labels drawn by any view on the cached count. Installed once. */
 (function () {
   'use strict';
   if (window.__qvFeedbackV1432) return;

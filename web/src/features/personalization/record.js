@@ -11,8 +11,8 @@
    with backups) and is mirrored in browser storage under the same name. Applying sets colour
    tokens on the root and the body and body attributes that the theme sheets read. Every stored
    record passes `normalize` first: a field that is not what it should be falls back to its
-   default before it can reach a custom property or markup. Wraps `render`: after every render the
-   record is applied again, re-read first when the document object was replaced (restore, import,
+   default before it can reach a custom property or markup. An afterRender hook applies the
+   record again after every draw (and an onReady hook once the document is open), re-read first when the document object was replaced (restore, import,
    undo, wipe; the `quorvel-document-replaced` event does the same). Installed once; a failure
    leaves the page working in the start-up palette. */
 (function () {

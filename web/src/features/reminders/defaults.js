@@ -22,7 +22,8 @@
    the window now current: one notification, both recorded, none delivered late.
 
    Listens to `quorvel-document-replaced` to redraw its settings block from the new document.
-   Installed once; wraps no core function. */
+   Starts its periodic check through the core's onReady hook. Installed once; wraps no core
+   function. */
 (function () {
   'use strict';
   if (window.__qvNotificationsV137) return;
