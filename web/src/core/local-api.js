@@ -63,8 +63,7 @@ async function hostJson(path, options) {
 
 // The saves' requests: the answer's JSON (or text); an HTTP error rejects with the host's text.
 async function apiAnswer(path, options) {
-  var o = options || {};
-  var answer = await hostRequest(path, { method: o.method, body: o.body, headers: o.headers, timeoutMs: o.timeoutMs });
+  var answer = await hostRequest(path, options);
   if (!answer.ok) throw new Error(answer.text.trim() || 'HTTP ' + answer.status);
   return answer;
 }

@@ -23,6 +23,7 @@ function replaceDocument(doc, options) {
     saveEngineV499.committedRevision = o.committed.revision;
     saveEngineV499.committedBody = o.committed.body;
     saveEngineV499.lastFileOk = true;
+    setIndicatorFromResult();
   }
   if (Array.isArray(o.undoPoints)) {
     historyV499.undoStack = o.undoPoints;
@@ -30,7 +31,6 @@ function replaceDocument(doc, options) {
     hideUndoNotice();
   }
   if (o.historyBaseline) takeHistoryBaseline();
-  if (o.committed && o.committed !== 'forget') setIndicatorFromResult();
   if (o.reason) announceDocumentReplaced(o.reason);
 }
 

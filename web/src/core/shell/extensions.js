@@ -1,5 +1,5 @@
 /* ===================================================================================== */
-/* 10b. How feature modules join the core                                                */
+/* 11a. How feature modules join the core                                                */
 /* ===================================================================================== */
 // Feature modules load after the core and join it only here: they register what they add and
 // the core calls it at fixed points, so no module wraps or replaces a core function. Broadcasts
@@ -25,28 +25,24 @@ function afterRender(hook) {
   if (typeof hook !== 'function') throw new TypeError('afterRender needs a function');
   coreExtensionsV1.afterRender.push(hook);
 }
-function runAfterRender(shown) {
-  coreExtensionsV1.afterRender.forEach(function (hook) {
-    try { hook(shown); } catch (error) { reportQuietly(error); }
+// A failing hook is reported and never stops the caller or the hooks after it.
+function runHooks(hooks, argument) {
+  hooks.forEach(function (hook) {
+    try { hook(argument); } catch (error) { reportQuietly(error); }
   });
 }
+function runAfterRender(shown) { runHooks(coreExtensionsV1.afterRender, shown); }
 
 // Called once the document is open and first drawn; at once when that has happened already. A
 // locked start is never ready: unlocking loads the page again.
 function onReady(hook) {
   if (typeof hook !== 'function') throw new TypeError('onReady needs a function');
-  if (coreExtensionsV1.isReady) {
-    try { hook(); } catch (error) { reportQuietly(error); }
-    return;
-  }
-  coreExtensionsV1.ready.push(hook);
+  if (coreExtensionsV1.isReady) runHooks([hook]);
+  else coreExtensionsV1.ready.push(hook);
 }
 function markCoreReady() {
   if (coreExtensionsV1.isReady) return;
   coreExtensionsV1.isReady = true;
-  var hooks = coreExtensionsV1.ready.splice(0);
-  hooks.forEach(function (hook) {
-    try { hook(); } catch (error) { reportQuietly(error); }
-  });
+  runHooks(coreExtensionsV1.ready.splice(0));
   try { window.dispatchEvent(new Event('quorvel-ready')); } catch (error) { reportQuietly(error); }
 }

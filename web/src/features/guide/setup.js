@@ -58,11 +58,11 @@
   // Fire and forget: the log is the host's business, and a failure is never the user's.
   function track(name, properties) {
     var event = String(name || '').trim().toLowerCase();
-    if (EVENT_NAMES.indexOf(event) < 0 || !quorvelApiBase()) return Promise.resolve(false);
+    if (EVENT_NAMES.indexOf(event) < 0) return Promise.resolve(false);
     var body = { name: event };
     if (properties && typeof properties === 'object') body.properties = properties;
     return hostRequest('/api/events', { body: body, timeoutMs: 5000 })
-      .then(function (answer) { return answer.ok; }, function () { return false; });
+      .then(function (answer) { return answer.ok; }, function () { return false; }); // no host: nothing logged
   }
 
   /* ---- saving ---- */
