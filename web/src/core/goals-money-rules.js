@@ -128,7 +128,7 @@ function normalizeMoney(list) {
   var out = [];
   list.forEach(function (item, i) {
     var m = isPlainObject(item) ? item : {};
-    out.push({
+    var rebuilt = {
       id: asText(m.id).trim() || uniqueId('money_' + i),
       title: asText(m.title).trim() || 'Без названия',
       // Stored types are compared trimmed: "Расход " is still an expense.
@@ -138,7 +138,10 @@ function normalizeMoney(list) {
       due: m.due ? asText(m.due) : '',
       note: m.note ? asText(m.note) : '',
       status: m.status === 'planned' ? 'planned' : 'completed'
-    });
+    };
+    // An item a recurring series made keeps the series' id, so the series never makes it again.
+    if (typeof m.recurringId === 'string' && m.recurringId.trim()) rebuilt.recurringId = m.recurringId;
+    out.push(rebuilt);
   });
   return out;
 }
