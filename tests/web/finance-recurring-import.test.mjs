@@ -23,7 +23,7 @@ async function settled(page, promise) {
   promise.then((value) => { result = value; done = true; });
   for (let i = 0; i < 10000 && !done; i++) await page.tick(5);
   assert.ok(done, 'the page work finished');
-  return JSON.parse(JSON.stringify(result));
+  return result === undefined ? undefined : JSON.parse(JSON.stringify(result));
 }
 
 describe('recurring operations', () => {
@@ -232,5 +232,203 @@ describe('bank statement import', () => {
     assert.match((await settled(page, w.readStatement(many))).error, /больше 20 000 строк/);
     assert.match((await settled(page, w.readStatement(new TextEncoder().encode('just some words\nnothing else')))).error, /столбцы даты и суммы/);
     assert.equal(JSON.stringify(w.state), before);
+  });
+});
+
+// The page's "today" is Saturday 2024-06-15 (harness clock).
+describe('the controls: repeat, budgets, the import dialog', () => {
+  const NBSP = '\u00a0';
+  const toast = (page) => page.$('#toast').textContent;
+  let page;
+  before(async () => { page = await openPage({ stored: smallDocument(), settle: 1000 }); });
+  after(() => page.close());
+  function open(doc, finance) {
+    const w = page.window;
+    w.state = w.JSON.parse(JSON.stringify(smallDocument({ checks: {}, ...doc })));
+    w.state.money = w.normalizeMoney(w.state.money || []);
+    w.state.settings.finance = w.JSON.parse(JSON.stringify({ tab: 'operations', period: 'all', budgets: {}, ...finance }));
+    w.view = 'work';
+    w.render();
+    return w;
+  }
+  const dues = (w) => plainItems(w).map((m) => [m.due, m.status, m.amount]);
+  async function redrawn(ready) {
+    for (let i = 0; i < 200 && !ready(); i++) await page.tick(10);
+    assert.ok(ready(), 'the preview was drawn again');
+  }
+
+  test('a monthly rent typed once makes its dates; "this and later" changes only those; stopping keeps the past', async () => {
+    const w = open({ money: [] });
+    await settled(page, w.saveImmediately('test-base'));
+    page.click('#addExpenseV127');
+    page.$('#moneyAmount').value = '45 000,50';
+    page.$('#moneyTitle').value = 'Аренда квартиры 🏠';
+    page.$('#moneyDue').value = '2024-05-31';
+    page.$('#moneyRepeat').value = 'month';
+    page.$('#moneyRepeat').dispatchEvent(new w.Event('change', { bubbles: true }));
+    page.click('#modalSubmit');
+    assert.equal(toast(page), 'Операция добавлена');
+    assert.deepEqual(dues(w), [['2024-05-31', 'completed', 45000.5], ['2024-06-30', 'planned', 45000.5], ['2024-07-31', 'planned', 45000.5]]);
+    await page.tick(2000);
+    assert.equal(w.state.actionHistory[0].title, 'Добавлена операция «Аренда квартиры 🏠»');
+
+    // June's rent is paid; from July it costs more.
+    const july = w.state.money[2];
+    page.click(`[data-money-edit="${july.id}"]`);
+    assert.equal(page.$('#moneyRepeat').value, 'month');
+    assert.equal(page.$('#moneyRepeat').disabled, true, 'editing one date leaves the series as it is');
+    page.$('input[name="moneyScope"][value="later"]').checked = true;
+    page.$('input[name="moneyScope"][value="later"]').dispatchEvent(new w.Event('change', { bubbles: true }));
+    page.$('#moneyAmount').value = '48000';
+    page.click('#modalSubmit');
+    assert.deepEqual(dues(w), [['2024-05-31', 'completed', 45000.5], ['2024-06-30', 'planned', 45000.5], ['2024-07-31', 'planned', 48000]]);
+    assert.equal(w.generateRecurringItems('2024-06-15'), 0);
+    assert.deepEqual(w.generateRecurringItems('2024-07-02') && dues(w).slice(3), [['2024-08-31', 'planned', 48000]]);
+
+    // Deleting one date: it never comes back.
+    page.click(`[data-money-delete="${w.state.money[1].id}"]`);
+    page.click('#modalSubmit');
+    assert.equal(w.generateRecurringItems('2024-06-15'), 0);
+    assert.deepEqual(dues(w).map((d) => d[0]), ['2024-05-31', '2024-07-31', '2024-08-31']);
+
+    // "Не повторять" for this and later: the series stops at July; the past stays.
+    page.click(`[data-money-edit="${w.state.money[1].id}"]`);
+    page.$('input[name="moneyScope"][value="later"]').checked = true;
+    page.$('input[name="moneyScope"][value="later"]').dispatchEvent(new w.Event('change', { bubbles: true }));
+    page.$('#moneyRepeat').value = '';
+    page.click('#modalSubmit');
+    assert.equal(w.generateRecurringItems('2024-09-20'), 0);
+    assert.deepEqual(dues(w).map((d) => d[0]), ['2024-05-31', '2024-07-31']);
+    assert.equal(w.state.money[1].recurringId, undefined);
+  });
+
+  test('the repeat fields refuse what cannot be repeated, and nothing is added', () => {
+    const w = open({ money: [] });
+    page.click('#addIncomeV127');
+    page.$('#moneyAmount').value = '1500';
+    page.$('#moneyTitle').value = 'Зарплата';
+    page.$('#moneyRepeat').value = 'week';
+    page.$('#moneyRepeat').dispatchEvent(new w.Event('change', { bubbles: true }));
+    page.$('#moneyRepeatUntil').value = '2024-06-01';
+    page.click('#modalSubmit');
+    assert.equal(toast(page), 'Дата окончания повтора раньше даты операции');
+    page.$('#moneyDue').value = '';
+    page.click('#modalSubmit');
+    assert.equal(toast(page), 'Укажите дату — от неё считается повтор');
+    assert.equal(w.state.money.length, 0);
+    assert.equal(page.$('#modal').open, true, 'the dialog stays open with what was typed');
+    w.closeModal();
+  });
+
+  test('the series catch up at start without a history entry', async () => {
+    const stored = smallDocument({
+      money: [],
+      settings: { ...smallDocument().settings, finance: { budgets: {}, recurring: [series({ from: '2024-05-01', day: 10 })] } }
+    });
+    const fresh = await openPage({ stored, settle: 3000 });
+    try {
+      assert.deepEqual([...fresh.window.state.money].map((m) => m.due), ['2024-05-10', '2024-06-10', '2024-07-10']);
+      assert.equal((fresh.window.state.actionHistory || []).length, 0);
+      assert.equal(fresh.window.historyV499.undoStack.length, 0);
+      // Like any start-up repair they go to disk with the next change, under the same ids.
+      fresh.window.view = 'work';
+      fresh.window.render();
+      fresh.click('[data-fin-tab="plan"]');
+      fresh.click('[data-fin-complete="money_rec_rent_2024-05-10"]');
+      await fresh.tick(3000);
+      assert.deepEqual(fresh.api.stored.money.map((m) => m.id), ['money_rec_rent_2024-05-10', 'money_rec_rent_2024-06-10', 'money_rec_rent_2024-07-10']);
+    } finally { fresh.close(); }
+  });
+
+  test('a budget carries last month over in hundredths, and can be deleted and brought back', async () => {
+    const w = open({
+      money: [
+        { id: 'm1', title: 'Магазин «Лента»', type: 'Расход', amount: 12345.67, category: 'Еда', due: '2024-05-20', status: 'completed' },
+        { id: 'm2', title: 'Рынок', type: 'Расход', amount: 1000.01, category: 'Еда', due: '2024-06-03', status: 'completed' }
+      ]
+    }, { tab: 'budgets', budgets: { 'Еда': 15000 }, budgetOrder: ['Еда'] });
+    await settled(page, w.saveImmediately('test-base'));
+    page.click('[data-budget-edit="Еда"]');
+    page.$('#budgetCarryV127').checked = true;
+    page.click('#modalSubmit');
+    const row = () => page.$('.finance-budget-v127');
+    assert.equal(row().querySelector('small').textContent, `1${NBSP}000 ₽ из 17${NBSP}654 ₽`);
+    assert.equal(row().querySelector('.finance-budget-carry-v127').textContent, `Перенос с прошлого месяца: +2${NBSP}654 ₽`);
+    assert.equal(w.financeBudgetRowsV127()[0].limitMinor, 1765433n);
+    await page.tick(2000);
+
+    page.click('[data-budget-edit="Еда"]');
+    page.click('#budgetDeleteV127');
+    assert.equal(page.$('.confirm-box p').textContent, 'Удалить лимит «Еда»? Операции останутся.');
+    page.click('#modalSubmit');
+    assert.equal(toast(page), 'Бюджет удалён');
+    assert.deepEqual(JSON.parse(JSON.stringify(w.state.settings.finance.budgets)), {});
+    assert.equal(w.state.settings.finance.budgetCarry, undefined);
+    assert.equal(w.state.money.length, 2, 'the operations stay');
+    await page.tick(2000);
+    assert.equal(w.state.actionHistory[0].title, 'Удалён бюджет «Еда»');
+    assert.equal(await settled(page, w.undoLatestActionV499()), true);
+    assert.deepEqual(JSON.parse(JSON.stringify(w.state.settings.finance.budgets)), { 'Еда': 15000 });
+    assert.equal(w.state.settings.finance.budgetCarry['Еда'], true);
+  });
+
+  test('the import dialog: every row shown, a guess changed, a duplicate let in, one undo takes it all back', async () => {
+    const w = open({ money: [{ id: 'm_typed', title: 'Пятерочка', type: 'Расход', amount: 1234.56, category: 'Еда', due: '2026-11-01', status: 'completed' }] });
+    await settled(page, w.saveImmediately('test-base'));
+    await page.tick(2000);
+    const bytes = fixture('ru-bank-cp1251.csv');
+    const file = { size: bytes.length, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length) };
+    await settled(page, w.openStatementFile(file));
+    assert.equal(page.$('#modalTitle').textContent, 'Импорт выписки');
+    const rows = () => page.$$('#statementRowsV127 tr').map((tr) => [...tr.querySelectorAll('td')].slice(1).map((td) => td.textContent));
+    assert.equal(rows().length, 6);
+    assert.deepEqual(rows()[0], ['Расход', `−1${NBSP}235 ₽`, '01.11.2026', 'Пятёрочка', 'Супермаркеты', 'Похоже на «Пятерочка»']);
+    assert.equal(page.$('#statementSummaryV127').textContent, 'Будет добавлено: 5 операцийПохожи на уже внесённые: 1Не прочитаны: 2');
+    assert.deepEqual(page.$$('.finance-import-errors-v127 li').map((li) => li.textContent), ['Строка 10 Не читается дата «32.11.2026 10:00:00»', 'Строка 11 Не читается сумма «сто рублей»']);
+    // A wrong guess is the user's to change: description from the category column.
+    const select = page.$('#statementCol-description');
+    select.value = '6';
+    select.dispatchEvent(new w.Event('change', { bubbles: true }));
+    await redrawn(() => rows()[1][3] === 'Кафе');
+    page.$('#statementCol-description').value = '7';
+    page.$('#statementCol-description').dispatchEvent(new w.Event('change', { bubbles: true }));
+    await redrawn(() => rows()[1][3] === 'Кофейня "Зерно"; Арбат');
+    const duplicate = page.$('#statementRowsV127 input[type="checkbox"]');
+    assert.equal(duplicate.checked, false, 'a likely duplicate is left out by default');
+    duplicate.checked = true;
+    duplicate.dispatchEvent(new w.Event('change', { bubbles: true }));
+    assert.match(page.$('#statementSummaryV127').textContent, /^Будет добавлено: 6 операций/);
+    page.click('#modalSubmit');
+    assert.equal(toast(page), 'Импортировано: 6 операций');
+    assert.equal(w.state.money.length, 7);
+    await page.tick(2000);
+    assert.equal(w.state.actionHistory[0].title, 'Импорт выписки: 6 операций');
+    assert.equal(page.api.stored.money.length, 7);
+
+    // The same file again: every row was imported before, nothing to add.
+    await settled(page, w.openStatementFile(file));
+    assert.deepEqual(page.$$('#statementRowsV127 input').map((i) => i.disabled), [true, true, true, true, true, true]);
+    page.click('#modalSubmit');
+    assert.equal(toast(page), 'Нечего импортировать');
+    w.closeModal();
+
+    assert.equal(await settled(page, w.undoLatestActionV499()), true);
+    assert.deepEqual(plainItems(w).map((m) => m.id), ['m_typed']);
+  });
+
+  test('the import dialog in English', async () => {
+    const w = open({ money: [] });
+    w.quorvelI18n.setLanguage('en');
+    try {
+      const bytes = fixture('en-debit-credit.csv');
+      await settled(page, w.openStatementFile({ size: bytes.length, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length) }));
+      await page.tick(100);
+      assert.equal(page.$('#modalTitle').textContent, 'Import statement');
+      assert.equal(page.$('#statementSummaryV127').textContent, 'To be added: 4 transactions');
+      assert.equal(page.$('label[for="statementCol-debit"]').textContent, 'Debit');
+      assert.equal(page.$('#statementCol-debit option:checked').textContent, 'Debit', 'the bank’s own column name');
+      assert.equal(page.$('#statementCol-debit option:checked').getAttribute('translate'), 'no');
+      w.closeModal();
+    } finally { w.quorvelI18n.setLanguage('ru'); }
   });
 });

@@ -38,6 +38,7 @@ async function init() {
     var loaded = await loadBestState();
     state = loaded || defaultClientState();
     normalizeState();
+    startRecurringOperations();
     removeLoading();
     markPerformance('qv:first-render-start');
     render();
@@ -49,6 +50,7 @@ async function init() {
       removeLoading();
       state = fallbackDocument();
       normalizeState();
+      startRecurringOperations();
       render();
       showToast('Данные открыты в безопасном режиме');
       markCoreReady();

@@ -60,10 +60,12 @@ function openMoneyModalV127(id, forcedType) {
     '<div class="field"><label for="moneyStatus">Состояние</label><select id="moneyStatus">' +
     '<option value="completed"' + (status === 'completed' ? ' selected' : '') + '>Получено / оплачено</option>' +
     '<option value="planned"' + (status === 'planned' ? ' selected' : '') + '>Запланировано</option></select></div>' +
+    repeatFieldsHtml(item) +
     '<div class="field"><label for="moneyNote">Комментарий</label><textarea id="moneyNote" rows="2" placeholder="Необязательно" translate="no">' +
     escapeHtml(item ? item.note : '') + '</textarea></div></div>';
   var title = item ? 'Изменить операцию' : forced === MONEY_EXPENSE ? 'Новый расход' : 'Новый доход';
   if (!openFinanceDialog(title, item ? 'Сохранить' : 'Добавить', body, function () { submitMoneyDialog(item ? asText(item.id) : ''); }, 'moneyAmount')) return;
+  bindRepeatFields();
   // A new operation's category follows the type until the user types one of their own.
   if (!item) {
     $$('input[name="finType"]').forEach(function (input) {
@@ -83,18 +85,23 @@ function submitMoneyDialog(id) {
   if (!title) { showToast('Введите название'); return; }
   var checked = $('input[name="finType"]:checked');
   var existing = id ? moneyById(id) : null;
+  var due = validDate(fieldValue('moneyDue')) ? fieldValue('moneyDue') : '';
+  var repeat = readRepeatFields(due);
+  if (repeat.error) { showToast(repeat.error); return; }
+  var originalDue = existing ? moneyDue(existing) : due;
   var item = existing || { id: uniqueId('money') };
   item.type = checked && checked.value === MONEY_EXPENSE ? MONEY_EXPENSE : MONEY_INCOME;
   item.amount = amount;
   item.title = title;
   item.category = fieldValue('moneyCat').trim() || FINANCE_NO_CATEGORY;
-  item.due = validDate(fieldValue('moneyDue')) ? fieldValue('moneyDue') : '';
+  item.due = due;
   item.status = fieldValue('moneyStatus') === 'planned' ? 'planned' : 'completed';
   item.note = fieldValue('moneyNote').trim();
   if (!existing) {
     if (!Array.isArray(state.money)) state.money = [];
     state.money.push(item);
   }
+  applyRepeat(item, repeat, originalDue);
   closeModal();
   render();
   saveImmediately(existing ? 'money-edit' : 'money-add');
@@ -109,9 +116,30 @@ function openBudgetModalV127(name) {
   var body = '<div class="finance-dialog-v127">' +
     '<div class="field"><label for="budgetNameV127">Категория</label><input id="budgetNameV127" autocomplete="off" placeholder="Например: Еда" value="' +
     escapeAttr(original) + '" translate="no"></div>' +
-    moneyField('budgetLimitV127', 'Лимит на месяц, ' + sign, exists ? moneyInputText(budgetLimit(budgets, original)) : '', '15000') + '</div>';
-  openFinanceDialog(exists ? 'Изменить бюджет' : 'Новый бюджет', 'Сохранить', body, function () { submitBudgetDialog(original); },
-    original ? 'budgetLimitV127' : 'budgetNameV127');
+    moneyField('budgetLimitV127', 'Лимит на месяц, ' + sign, exists ? moneyInputText(budgetLimit(budgets, original)) : '', '15000') +
+    '<label class="finance-check-v127"><input type="checkbox" id="budgetCarryV127"' + (exists && budgetCarries(original) ? ' checked' : '') + '>' +
+    '<span>Переносить остаток</span></label>' +
+    '<small class="muted">Остаток прошлого месяца добавится к лимиту, перерасход — вычтется.</small>' +
+    (exists ? '<button type="button" class="ghost danger-text" id="budgetDeleteV127">Удалить бюджет</button>' : '') + '</div>';
+  if (!openFinanceDialog(exists ? 'Изменить бюджет' : 'Новый бюджет', 'Сохранить', body, function () { submitBudgetDialog(original); },
+    original ? 'budgetLimitV127' : 'budgetNameV127')) return;
+  var remove = document.getElementById('budgetDeleteV127');
+  if (remove) remove.addEventListener('click', function () { deleteBudget(original); });
+}
+// The operations stay; only the limit (and its place and carry-over) goes. Undo brings it back.
+function deleteBudget(name) {
+  var drop = function () {
+    var cfg = financeConfigV127();
+    if (!hasOwn(cfg.budgets, name)) return;
+    delete cfg.budgets[name];
+    if (Array.isArray(cfg.budgetOrder)) cfg.budgetOrder = cfg.budgetOrder.filter(function (key) { return key !== name; });
+    setBudgetCarry(name, false);
+    closeModal();
+    saveImmediately('finance-budget-delete');
+    render();
+    showToast('Бюджет удалён');
+  };
+  askConfirm({ title: 'Удалить бюджет?', message: 'Удалить лимит «' + name + '»? Операции останутся.', okText: 'Удалить', danger: true, onOk: drop });
 }
 function submitBudgetDialog(original) {
   var name = fieldValue('budgetNameV127').trim();
@@ -121,8 +149,10 @@ function submitBudgetDialog(original) {
   var renamed = original !== '' && original !== name && hasOwn(budgets, original);
   var cfg = financeConfigV127();
   cfg.budgetOrder = nextBudgetOrder(budgets, renamed ? original : '', name);
-  if (renamed) delete budgets[original];
+  var carry = !!($('#budgetCarryV127') && $('#budgetCarryV127').checked);
+  if (renamed) { delete budgets[original]; setBudgetCarry(original, false); }
   setBudget(budgets, name, limit);
+  setBudgetCarry(name, carry);
   closeModal();
   saveImmediately(renamed ? 'finance-budget-rename' : 'finance-budget');
   render();

@@ -64,33 +64,61 @@ function nextBudgetOrder(budgets, original, name) {
   } else if (names.indexOf(name) < 0) names.push(name);
   return names;
 }
-// Rows of the budgets panel for the current calendar month.
-function financeBudgetRowsV127() {
-  var budgets = financeConfigV127().budgets;
-  var month = ym(new Date());
+// Budgets whose remainder (or overspending) of last month moves into this month's limit.
+function budgetCarries(name) {
+  var carry = financeConfigV127().budgetCarry;
+  return isPlainObject(carry) && hasOwn(carry, name) && carry[name] === true;
+}
+function setBudgetCarry(name, on) {
+  var cfg = financeConfigV127();
+  if (!isPlainObject(cfg.budgetCarry)) cfg.budgetCarry = {};
+  if (on) Object.defineProperty(cfg.budgetCarry, name, { value: true, writable: true, enumerable: true, configurable: true });
+  else delete cfg.budgetCarry[name];
+  if (!Object.keys(cfg.budgetCarry).length) delete cfg.budgetCarry;
+}
+// Completed expenses per category in a calendar month ("YYYY-MM"), in order of first appearance.
+function monthSpending(month) {
   var spent = new Map();
-  var order = [];
   moneyList().forEach(function (item) {
     var due = moneyDue(item);
     if (!isCompleted(item) || moneyType(item) !== MONEY_EXPENSE || !validDate(due) || due.slice(0, 7) !== month) return;
     var name = moneyCategoryName(item);
-    if (!spent.has(name)) { spent.set(name, 0n); order.push(name); }
-    spent.set(name, spent.get(name) + itemMinor(item));
+    spent.set(name, (spent.get(name) || 0n) + itemMinor(item));
   });
+  return spent;
+}
+// Rows of the budgets panel for the current calendar month.
+function financeBudgetRowsV127() {
+  var budgets = financeConfigV127().budgets;
+  var now = new Date();
+  var spent = monthSpending(ym(now));
+  var lastSpent = null;
   var names = budgetNames(budgets);
-  order.forEach(function (name) { if (!hasOwn(budgets, name)) names.push(name); });
+  spent.forEach(function (sum, name) { if (!hasOwn(budgets, name)) names.push(name); });
   return names.map(function (name) {
     var spentMinor = spent.get(name) || 0n;
-    var limitMinor = amountMinor(budgetLimit(budgets, name));
-    var over = limitMinor > 0n && spentMinor > limitMinor;
+    var baseMinor = amountMinor(budgetLimit(budgets, name));
+    // What last month left over (or overspent) against the same limit, in exact hundredths.
+    var carryMinor = 0n;
+    var carries = baseMinor > 0n && budgetCarries(name);
+    if (carries) {
+      if (!lastSpent) lastSpent = monthSpending(ym(localDate(now.getFullYear(), now.getMonth() - 1, 1)));
+      carryMinor = baseMinor - (lastSpent.get(name) || 0n);
+    }
+    var limitMinor = baseMinor + carryMinor;
+    if (carries && limitMinor <= 0n) limitMinor = 0n;
+    var over = (baseMinor > 0n && spentMinor > limitMinor) && (limitMinor > 0n || carries);
     return {
       name: name,
       spentMinor: spentMinor,
+      baseMinor: baseMinor,
+      carries: carries,
+      carryMinor: carryMinor,
       limitMinor: limitMinor,
       leftMinor: over ? 0n : limitMinor - spentMinor,
       overMinor: over ? spentMinor - limitMinor : 0n,
       over: over,
-      width: limitMinor > 0n ? Math.min(100, percentOf(spentMinor, limitMinor)) : 0
+      width: limitMinor > 0n ? Math.min(100, percentOf(spentMinor, limitMinor)) : over ? 100 : 0
     };
   });
 }

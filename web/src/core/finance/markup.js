@@ -92,7 +92,8 @@ function operationsPanelHtml() {
     return '<option value="' + escapeAttr(o[0]) + '">' + escapeHtml(o[1]) + '</option>';
   }).join('');
   return '<section class="card finance-panel-v127 finance-operations-v127">' +
-    financeHeadHtml('История', 'Операции', '<button type="button" class="ghost" id="financeExportV127">Экспорт CSV</button>') +
+    financeHeadHtml('История', 'Операции', '<div class="finance-head-actions-v127"><button type="button" class="ghost" id="financeImportV127">Импорт выписки</button>' +
+      '<button type="button" class="ghost" id="financeExportV127">Экспорт CSV</button></div>') +
     '<div class="finance-filters-v127">' +
     '<input type="search" id="financeSearchV127" placeholder="Поиск" aria-label="Поиск" autocomplete="off">' +
     '<select id="financeTypeV127" aria-label="Тип операции">' + typeOptions + '</select></div>' +
@@ -138,13 +139,15 @@ function planHtml() {
 }
 function budgetsHtml() {
   var rows = financeBudgetRowsV127().map(function (row) {
-    var limited = row.limitMinor > 0n;
+    var limited = row.baseMinor > 0n;
+    var carry = row.carries ? '<small class="finance-budget-carry-v127">Перенос с прошлого месяца: ' +
+      (row.carryMinor < 0n ? MINUS_SIGN : '+') + escapeHtml(moneyText(row.carryMinor < 0n ? -row.carryMinor : row.carryMinor)) + '</small>' : '';
     return '<button type="button" class="finance-budget-v127' + (row.over ? ' over' : '') + '" data-budget-edit="' + escapeAttr(row.name) + '">' +
       '<span class="finance-budget-line-v127"><b>' + categoryHtml(row.name) + '</b>' +
       '<span>' + (!limited ? 'Задать лимит' : row.over ? 'перерасход ' + escapeHtml(moneyText(row.overMinor))
         : escapeHtml(moneyText(row.leftMinor)) + ' осталось') + '</span></span>' +
       '<small>' + (limited ? escapeHtml(moneyText(row.spentMinor) + ' из ' + moneyText(row.limitMinor))
-        : 'Потрачено ' + escapeHtml(moneyText(row.spentMinor)) + ' • лимит не задан') + '</small>' +
+        : 'Потрачено ' + escapeHtml(moneyText(row.spentMinor)) + ' • лимит не задан') + '</small>' + carry +
       '<span class="progress-line"><i style="width:' + row.width + '%"></i></span></button>';
   }).join('');
   return '<section class="card finance-panel-v127 finance-budgets-v127">' +

@@ -112,41 +112,53 @@ function storedRecurring(id) {
 }
 // Planned items of a series dated on or after a day (all of them without a day): completed
 // ones are the user's history and stay.
-function dropPlannedOfSeries(seriesId, fromDay) {
+function dropPlannedOfSeries(seriesId, fromDay, keep) {
   if (!Array.isArray(state.money)) return 0;
   var before = state.money.length;
   state.money = state.money.filter(function (item) {
-    if (!item || item.recurringId !== seriesId || item.status !== 'planned') return true;
+    if (!item || item === keep || item.recurringId !== seriesId || item.status !== 'planned') return true;
     return !!fromDay && validDate(item.due) && item.due < fromDay;
   });
   return before - state.money.length;
 }
 
-// A new series from the operation dialog's fields; returns its id.
-function createRecurringSeries(fields, today) {
+// A new series from the operation dialog's fields; returns its id. `first`: the operation the
+// user typed, which is the series' first date (it keeps its own id; the series skips its date).
+function createRecurringSeries(fields, today, first) {
   var series = Object.assign({ id: uniqueId('rec') }, fields);
   if (!readRecurringSeries(series)) return '';
+  if (first && validDate(first.due)) { series.skip = [first.due]; first.recurringId = series.id; }
   storedRecurringList().push(series);
   generateRecurringItems(today);
   return series.id;
 }
 // "This and later": the series ends the day before `fromDay` and a new one with the changed
-// fields starts on it, so the dates already made keep theirs and no date is made twice.
-function changeRecurringFrom(seriesId, fields, fromDay, today) {
+// fields starts on it, so the dates already made keep theirs and no date is made twice. `keep`:
+// the item the user is editing, which stays as edited and joins the new series. `fields` null
+// ends the series there instead.
+function changeRecurringFrom(seriesId, fields, fromDay, today, keep) {
   var stored = storedRecurring(seriesId);
   if (!stored || !validDate(fromDay)) return '';
-  var next = Object.assign({}, stored, fields, { id: uniqueId('rec'), from: fromDay, skip: [] });
-  if (!readRecurringSeries(next)) return '';
-  dropPlannedOfSeries(seriesId, fromDay);
+  var next = fields ? Object.assign({}, stored, fields, { id: uniqueId('rec'), from: fromDay, skip: [] }) : null;
+  if (next && !readRecurringSeries(next)) return '';
+  dropPlannedOfSeries(seriesId, fromDay, keep);
   if (fromDay <= stored.from) {
     var list = storedRecurringList();
     list.splice(list.indexOf(stored), 1);
   } else {
     stored.until = addDays(fromDay, -1);
   }
+  if (keep) delete keep.recurringId;
+  if (!next) return seriesId;
+  if (keep && validDate(keep.due)) { next.skip = [keep.due]; keep.recurringId = next.id; }
   storedRecurringList().push(next);
   generateRecurringItems(today);
   return next.id;
+}
+// The date a series made an item for: in its id, or its date for the item the user started with.
+function recurringDateOf(item) {
+  var m = /_(\d{4}-\d{2}-\d{2})$/.exec(asText(item && item.id));
+  return m && asText(item.id) === recurringItemId(item.recurringId, m[1]) ? m[1] : asText(item && item.due);
 }
 // One planned date removed by the user: it is never made again.
 function skipRecurringDate(seriesId, day) {
@@ -164,4 +176,10 @@ function deleteRecurringSeries(seriesId) {
   list.splice(list.indexOf(stored), 1);
   dropPlannedOfSeries(seriesId, '');
   return true;
+}
+
+// At start the series catch up with the calendar. That is bookkeeping, not the user's change:
+// it happens before the history takes its first look, so it makes no entry and no undo.
+function startRecurringOperations() {
+  try { generateRecurringItems(todayKey()); } catch (error) { reportQuietly(error); }
 }

@@ -31,11 +31,16 @@ function decodeStatement(bytes, encoding) {
 function statementReader(text, separator) {
   var at = 0, n = text.length;
   var rows = [], row = [], field = '', quoted = false, fieldStarted = false;
+  // Each row's number as a spreadsheet shows the file (blank lines count, a quoted line break
+  // does not), for the messages about rows that cannot be read.
+  var lines = rows.lines = [];
+  var number = 0;
   function endField() { row.push(field); field = ''; fieldStarted = false; }
   function endRow() {
     endField();
+    number++;
     // A blank line is no row.
-    if (!(row.length === 1 && row[0] === '')) rows.push(row);
+    if (!(row.length === 1 && row[0] === '')) { rows.push(row); lines.push(number); }
     row = [];
   }
   return {

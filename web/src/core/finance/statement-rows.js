@@ -215,7 +215,7 @@ function statementPreviewStart(rows, mapping, money) {
 function statementPreviewStep(preview, count) {
   var rows = preview.rows, stop = Math.min(rows.length, preview.next + count);
   for (; preview.next < stop; preview.next++) {
-    var line = preview.next + 1;
+    var line = rows.lines ? rows.lines[preview.next] : preview.next + 1;
     var op = statementOperation(rows[preview.next], preview.mapping);
     if (op.error) { preview.errors.push({ line: line, reason: op.error }); continue; }
     var fingerprint = op.due + '|' + op.type + '|' + op.minor + '|' + op.title;
@@ -237,11 +237,14 @@ function buildStatementPreview(rows, mapping, money) {
   statementPreviewStep(preview, rows.length);
   return preview;
 }
-// What the import adds: the new rows and the likely duplicates the user let in.
-function statementImportItems(preview, allowed) {
-  var letIn = allowed instanceof Set ? allowed : new Set(allowed || []);
+// What the import adds: the new rows and the likely duplicates the user let in. `choices`: a Map
+// of row id → the user's tick (rows not in it keep the preview's default), or the ids of the
+// duplicates let in. A row imported before is never added again.
+function statementImportItems(preview, choices) {
+  var ticks = choices instanceof Map ? choices : new Map(Array.from(choices || [], function (id) { return [id, true]; }));
   return preview.entries.filter(function (op) {
-    return op.status === 'new' || (op.status === 'duplicate' && letIn.has(op.id));
+    if (op.status === 'imported') return false;
+    return ticks.has(op.id) ? ticks.get(op.id) === true : op.status === 'new';
   }).map(function (op) {
     return { id: op.id, title: op.title, type: op.type, amount: op.amount, category: op.category, due: op.due, note: '', status: 'completed' };
   });

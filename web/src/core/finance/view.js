@@ -75,6 +75,7 @@ function onWorkClick(event) {
   else if (target.id === 'addBudgetV127') openBudgetModalV127('');
   else if (target.id === 'editFinanceGoalV127') openFinanceGoalModalV127();
   else if (target.id === 'financeExportV127') exportFinanceCsvV127();
+  else if (target.id === 'financeImportV127') pickStatementFile();
   else if (data.finTab !== undefined) chooseFinanceView('tab', data.finTab);
   else if (data.finPeriod !== undefined) chooseFinanceView('period', data.finPeriod);
   else if (data.finComplete !== undefined) completeMoneyItem(data.finComplete);
@@ -108,6 +109,7 @@ function deleteMoneyItem(id) {
   if (!item) return;
   var remove = function () {
     if (!state) return;
+    forgetRecurringDate(item);
     state.money = moneyList().filter(function (m) { return !m || asText(m.id) !== asText(id); });
     render();
     saveImmediately('money-delete');

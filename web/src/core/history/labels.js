@@ -39,6 +39,23 @@ function findById(list, id) {
   return (Array.isArray(list) ? list : []).find(function (x) { return x && asText(x.id) === id; });
 }
 
+function addedCount(beforeList, afterList) {
+  var had = itemKeyMap(beforeList);
+  var count = 0;
+  itemKeyMap(afterList).forEach(function (item, key) { if (!had.has(key)) count++; });
+  return count;
+}
+// The name of a budget the change removed without making another (a rename makes one).
+function removedBudget(before, after) {
+  var budgets = function (doc) {
+    var f = doc && doc.settings && doc.settings.finance;
+    return f && isPlainObject(f.budgets) ? f.budgets : {};
+  };
+  var b = budgets(before), a = budgets(after);
+  var gone = Object.keys(b).filter(function (name) { return !hasOwn(a, name); });
+  var made = Object.keys(a).filter(function (name) { return !hasOwn(b, name); });
+  return gone.length && !made.length ? gone[0] : null;
+}
 function historyLabel(reason, before, after) {
   var r = asText(reason).toLowerCase();
   var tasks = firstAddedRemoved(before.habits, after.habits);
@@ -48,6 +65,9 @@ function historyLabel(reason, before, after) {
   if (goals.added) return 'Добавлена цель «' + titleOf(goals.added) + '»';
   if (goals.removed) return 'Удалена цель «' + titleOf(goals.removed) + '»';
   var money = firstAddedRemoved(before.money, after.money);
+  if (money.added && r === 'finance-import') return 'Импорт выписки: ' + operationsCountRu(addedCount(before.money, after.money));
+  var budget = removedBudget(before, after);
+  if (budget !== null) return 'Удалён бюджет «' + budget + '»';
   if (money.added) return 'Добавлена операция «' + moneyTitle(money.added) + '»';
   if (money.removed) return 'Удалена операция «' + moneyTitle(money.removed) + '»';
   var tick = firstTickChange(before, after);

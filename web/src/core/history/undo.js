@@ -2,7 +2,8 @@ function isUndoableChange(before, after, reason, title) {
   var r = asText(reason).toLowerCase();
   var t = asText(title).toLowerCase();
   // Completing a planned payment rewrites its date too: one slip of "✓" must be reversible.
-  if (/delete|remove|rename|money-complete/.test(r) || /удален|удалён|переименован/.test(t)) return true;
+  // A whole statement import is one change, and one undo takes it back.
+  if (/delete|remove|rename|money-complete|finance-import/.test(r) || /удален|удалён|переименован/.test(t)) return true;
   var lists = ['habits', 'goals', 'money'];
   for (var i = 0; i < lists.length; i++) {
     var b = itemKeyMap(before[lists[i]]), a = itemKeyMap(after[lists[i]]);

@@ -2,6 +2,8 @@
   addPatterns(FIXED_PATTERNS);
   addEntries(FINANCE_ANALYTICS_ENTRIES);
   addPatterns(FINANCE_ANALYTICS_PATTERNS);
+  addEntries(FINANCE_MORE_ENTRIES);
+  addPatterns(FINANCE_MORE_PATTERNS);
   addEntries(CORE_ENTRIES);
   addPatterns(CORE_PATTERNS);
 
