@@ -95,8 +95,8 @@
   // The look's tokens live in one style element of this module, placed just after the tokens
   // sheet (style.css): they replace the start-up palette, and every later sheet (the dark theme's
   // block) can still override them, which inline styles or !important would forbid. The body
-  // carries them too, so an accent written inline on the root by the settings centre stays
-  // behind the look. Every value is a checked colour, number or fixed font list.
+  // carries them too, so an accent the settings centre writes inline on the root never reaches
+  // the page. Every value is a checked colour, number or fixed font list.
   var TOKENS_ID = 'qv-look-tokens';
   function tokensElement() {
     var element = document.getElementById(TOKENS_ID);
