@@ -507,3 +507,25 @@ test('the heat map and compact legend of the current month sit in the calendar c
   assert.ok(calendar.querySelector('.heat-cell[data-date="2024-06-11"]').classList.contains('day-disabled'));
   assert.deepEqual([...calendar.querySelectorAll('.compact-legend span')].map((s) => s.textContent), ['0–19', '20–39', '40–59', '60–79', '80–99', '100']);
 });
+
+// Level colours reach the dashboard as classes that the style sheet maps to the level tokens, so
+// a theme can restyle them; the only colour written into the markup is a task's own colour.
+test('percent figures, trend points, bars and heat cells carry their level class, no inline colour', () => {
+  const w = show(WEEK, 30);
+  const tone = (value) => w.percentTone(w.safePercent(value));
+  const percents = page.$$('.analytics-kpi-value-v140').filter((b) => /^\d+%$/.test(b.textContent));
+  assert.deepEqual(percents.map((b) => b.textContent), ['75%', '82%', '79%']);
+  for (const b of percents) assert.equal(b.className, 'analytics-kpi-value-v140 ' + tone(parseInt(b.textContent, 10)), b.textContent);
+  const markers = page.$$('.analytics-marker-v140');
+  assert.deepEqual(markers.map((m) => m.className.split(' ')[1]), ['emerald', 'sage', 'emerald', 'terracotta', 'emerald', 'emerald', 'sage']);
+  for (const m of markers) assert.equal(m.className, 'analytics-marker-v140 ' + tone(parseInt(m.getAttribute('aria-label').slice(12), 10)));
+  const bars = page.$$('.analytics-bars-v140 .bar-row');
+  assert.ok(bars.length >= 9);
+  for (const bar of bars) assert.ok(bar.classList.contains(tone(parseInt(bar.querySelector('b').textContent, 10))), bar.textContent);
+  assert.ok(page.$$('.heat-cell').length > 0);
+
+  const inlineColours = page.$$('#view [style]').flatMap((el) => el.getAttribute('style').split(';')
+    .filter((declaration) => /#[0-9a-f]{3,8}\b|rgb|hsl/i.test(declaration))
+    .map((declaration) => declaration.trim().split(':')[0]));
+  assert.deepEqual([...new Set(inlineColours)], ['--task-color']);
+});

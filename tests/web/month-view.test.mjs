@@ -3,6 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage, smallDocument, plain } from './helpers/harness.mjs';
+import { declarationsOf, resolveToken } from './helpers/css-tokens.mjs';
 
 // "Today" of the harness is 2024-06-15 (local noon).
 function task(id, extra = {}) {
@@ -314,6 +315,8 @@ describe('heat map, legends and group percentages', () => {
     for (const [p, future, cls] of cases) assert.equal(w.heatLevelClass(p, future), cls, `${p} ${future}`);
   });
 
+  // The colours come from the cell's class through the style sheet's level tokens; no colour is
+  // written into the markup.
   test('heat cells: level colours, disabled and future days, today', () => {
     const w = showMonth({ habits: [task('a', { weight: 3 }), task('b', { weight: 1 })], checks: { '2024-06-02': { a: true }, '2024-06-15': { a: true, b: true } }, disabledDays: ['2024-06-05', '2024-06-22'] });
     const cellOf = (d) => page.$(`.heatmap .heat-cell[data-date="${d}"]`);
@@ -325,11 +328,14 @@ describe('heat map, legends and group percentages', () => {
       ['2024-06-16', 'heat-cell future', '#eee7dc', '#857767', '16.06.2024: будущий день, не считается'],
       ['2024-06-22', 'heat-cell day-disabled', '#d9d1c6', '#7c7166', '22.06.2024: день отключён, не считается']
     ];
+    const sheet = 'styles/views/month-analytics-v125.css';
     for (const [day, cls, color, text, tip] of rows) {
       const el = cellOf(day);
       assert.equal(el.className, cls, day);
-      assert.equal(el.style.getPropertyValue('--heat-color'), color, day);
-      assert.equal(el.style.getPropertyValue('--heat-text'), text, day);
+      assert.equal(el.getAttribute('style'), null, day);
+      const mapped = declarationsOf(sheet, '.heat-cell.' + cls.split(' ')[1]);
+      assert.equal(resolveToken(mapped.get('--heat-color')), color, day);
+      assert.equal(resolveToken(mapped.get('--heat-text')), text, day);
       assert.equal(el.title, tip, day);
       assert.equal(el.querySelector('span').textContent, String(Number(day.slice(8))));
     }
@@ -379,7 +385,8 @@ describe('heat map, legends and group percentages', () => {
         const p = Number.parseInt(r.querySelector('b').textContent, 10);
         assert.equal(r.querySelector('b').textContent, p + '%');
         assert.ok(r.classList.contains(w.percentTone(p)));
-        assert.equal(r.style.getPropertyValue('--percent-color'), w.percentColorHex(p));
+        assert.equal(r.getAttribute('style'), null);
+        assert.equal(resolveToken(declarationsOf('styles/views/month-analytics-v125.css', '.bar-row.' + w.percentTone(p)).get('--percent-color')), w.percentColorHex(p));
         assert.equal(r.querySelector('.progress-line > i').style.width, p + '%');
       }
     });

@@ -25,7 +25,12 @@ function showSection(page, id, title) {
   return page.clock.tick(0);
 }
 
-const rootToken = (page, name) => page.document.documentElement.style.getPropertyValue(name);
+// A token of the applied look: personalization writes them in one rule of its own style element.
+const rootToken = (page, name) => {
+  const text = page.document.getElementById('qv-look-tokens')?.textContent || '';
+  const found = text.match(new RegExp('(?:^|[\\s;{])' + name + ':\\s*([^;]+);'));
+  return found ? found[1].trim() : '';
+};
 const bodyAttr = (page, name) => page.document.body.getAttribute(name);
 
 describe('stored records are checked field by field', () => {

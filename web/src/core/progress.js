@@ -29,6 +29,8 @@ function safePercent(value) {
   if (!isFinite(n)) return 0;
   return clamp(roundHalfUp(n), 0, 100);
 }
+// Markup colours by the tone or heat level class; the style sheets' level tokens (--level-*,
+// --on-level-*) hold these same values. These functions stay for callers that need the hex.
 function percentColorHex(value) {
   var p = safePercent(value);
   if (p >= 100) return '#3f7658';

@@ -8,20 +8,15 @@ function heatCellTip(key) {
 function heatmap(year, month) {
   var today = todayKey();
   var cells = monthDates(year, month).map(function (key) {
+    // The class alone colours the cell: the style sheet maps each level (and a disabled or
+    // future day) to its role tokens, so a theme can restyle the heat map.
     var classes = ['heat-cell'];
-    var color, text;
     var tip = heatCellTip(key);
-    if (isQuorvelDayDisabled(key)) {
-      classes.push('day-disabled'); color = '#d9d1c6'; text = '#7c7166';
-    } else if (isFuture(key)) {
-      classes.push('future'); color = '#eee7dc'; text = '#857767';
-    } else {
-      var p = dayProgress(key);
-      classes.push(heatLevelClass(p.percent, false));
-      color = percentColorHex(p.percent); text = percentTextColor(p.percent);
-    }
+    if (isQuorvelDayDisabled(key)) classes.push('day-disabled');
+    else if (isFuture(key)) classes.push('future');
+    else classes.push(heatLevelClass(dayProgress(key).percent, false));
     if (key === today) classes.push('today');
-    return '<div class="' + classes.join(' ') + '" data-date="' + key + '" style="--heat-color:' + color + ';--heat-text:' + text + '" title="' + escapeAttr(tip) + '">' +
+    return '<div class="' + classes.join(' ') + '" data-date="' + key + '" title="' + escapeAttr(tip) + '">' +
       '<span>' + Number(key.slice(8)) + '</span></div>';
   });
   return '<div class="heatmap heatmap-v483">' + cells.join('') + '</div>';
@@ -61,7 +56,7 @@ function categoryBars(days) {
   });
   if (!rows.length) return '<div class="empty">Нет данных за выбранный период</div>';
   return '<div class="bars">' + rows.map(function (row) {
-    return '<div class="bar-row ' + percentTone(row.percent) + '" style="--percent-color:' + percentColorHex(row.percent) + '">' +
+    return '<div class="bar-row ' + percentTone(row.percent) + '">' +
       '<span class="bar-name" translate="no">' + escapeHtml(row.name) + '</span>' +
       '<div class="progress-line"><i style="width:' + row.percent + '%"></i></div>' +
       '<b>' + row.percent + '%</b></div>';

@@ -4,8 +4,11 @@
   function changeClass(value) {
     return value > CHANGE_STEP ? 'rising' : value < -CHANGE_STEP ? 'falling' : 'flat';
   }
+  // The day level a figure or point is coloured by: its class maps to the level's role tokens in
+  // the style sheet (the same bands as percentColorHex, which reads the rounded value).
+  function levelTone(value) { return percentTone(safePercent(value)); }
   function percentValue(value) {
-    return '<b class="analytics-kpi-value-v140" style="color:' + percentColorHex(value) + '">' + value + '%</b>';
+    return '<b class="analytics-kpi-value-v140 ' + levelTone(value) + '">' + value + '%</b>';
   }
 
   function headerHtml() {
@@ -95,8 +98,8 @@
     });
   }
   function markerHtml(point, tip, value) {
-    return '<span class="analytics-marker-v140" tabindex="0" role="img" title="' + tip + '" aria-label="' + tip + '" data-tip="' + tip + '"' +
-      ' style="left:' + (point.x / 10) + '%;--analytics-y:' + (point.y / CHART_HEIGHT).toFixed(5) + ';--analytics-marker:' + percentColorHex(value) + '"></span>';
+    return '<span class="analytics-marker-v140 ' + levelTone(value) + '" tabindex="0" role="img" title="' + tip + '" aria-label="' + tip + '" data-tip="' + tip + '"' +
+      ' style="left:' + (point.x / 10) + '%;--analytics-y:' + (point.y / CHART_HEIGHT).toFixed(5) + '"></span>';
   }
   function chartHtml(points, markers, xAxis, note) {
     var line = points.map(function (p, i) { return (i ? 'L' : 'M') + p.x + ' ' + p.y; }).join(' ');
@@ -160,7 +163,7 @@
     return '<div class="bars analytics-bars-v140">' + rows.map(function (row) {
       var percent = Math.max(0, Math.min(100, row.percent));
       var counted = typeof row.count === 'number';
-      return '<div class="bar-row ' + percentTone(percent) + (counted ? ' analytics-bar-counted-v140' : '') + '" style="--percent-color:' + percentColorHex(percent) + '">' +
+      return '<div class="bar-row ' + percentTone(percent) + (counted ? ' analytics-bar-counted-v140' : '') + '">' +
         '<span class="bar-name"' + (userText ? ' translate="no"' : '') + '>' + escapeHtml(row.name) + '</span>' +
         '<div class="progress-line" aria-hidden="true"><i style="width:' + percent + '%"></i></div>' +
         '<b>' + percent + '%</b>' + (counted ? '<small>' + countText(row.count, 'day') + '</small>' : '') + '</div>';

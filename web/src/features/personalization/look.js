@@ -92,9 +92,30 @@
     'data-qv-icons': 'iconMode', 'data-qv-sidebar': 'sidebarMode', 'data-qv-animation': 'animation'
   };
 
+  // The look's tokens live in one style element of this module, placed just after the tokens
+  // sheet (style.css): they replace the start-up palette, and every later sheet (the dark theme's
+  // block) can still override them, which inline styles or !important would forbid. The body
+  // carries them too, so an accent the settings centre writes inline on the root never reaches
+  // the page. Every value is a checked colour, number or fixed font list.
+  var TOKENS_ID = 'qv-look-tokens';
+  function tokensElement() {
+    var element = document.getElementById(TOKENS_ID);
+    if (element) return element;
+    element = document.createElement('style');
+    element.id = TOKENS_ID;
+    var base = document.querySelector('link[rel="stylesheet"][href*="static/style.css"]');
+    if (base && base.parentNode) base.parentNode.insertBefore(element, base.nextSibling);
+    else (document.head || document.documentElement).appendChild(element);
+    return element;
+  }
+  function tokensRule(tokens) {
+    return ':root, body {\n' + Object.keys(tokens).map(function (name) { return '  ' + name + ': ' + tokens[name] + ';\n'; }).join('') + '}\n';
+  }
   // Applying runs after every render: writing only what differs spares the page a restyle.
-  function setToken(element, name, value) {
-    if (element.style.getPropertyValue(name) !== value) element.style.setProperty(name, value);
+  function setTokens(tokens) {
+    var element = tokensElement();
+    var text = tokensRule(tokens);
+    if (element.textContent !== text) element.textContent = text;
   }
   function setAttribute(element, name, value) {
     if (element.getAttribute(name) !== value) element.setAttribute(name, value);
@@ -105,16 +126,13 @@
     var root = document.documentElement;
     var body = document.body;
     if (!root || !body) return record;
-    var tokens = tokensFor(record);
-    Object.keys(tokens).forEach(function (name) {
-      setToken(root, name, tokens[name]);
-      setToken(body, name, tokens[name]);
-    });
-    setToken(root, '--qv-card-radius', record.radius + 'px');
-    setToken(root, '--qv-font-size', record.fontSize + '%');
-    setToken(root, '--qv-font-scale', String(record.fontSize / 100));
-    setToken(root, '--qv-heading-scale', String(record.headingScale / 100));
-    setToken(root, '--qv-font-family', FONT_FAMILIES[record.fontFamily]);
+    setTokens(Object.assign(tokensFor(record), {
+      '--qv-card-radius': record.radius + 'px',
+      '--qv-font-size': record.fontSize + '%',
+      '--qv-font-scale': String(record.fontSize / 100),
+      '--qv-heading-scale': String(record.headingScale / 100),
+      '--qv-font-family': FONT_FAMILIES[record.fontFamily]
+    }));
     Object.keys(BODY_ATTRIBUTES).forEach(function (name) { setAttribute(body, name, record[BODY_ATTRIBUTES[name]]); });
     setAttribute(body, 'data-qv-personalization', '131');
     if (body.classList.contains('qv-sidebar-stats-hidden-v131') === record.sidebarStats) body.classList.toggle('qv-sidebar-stats-hidden-v131', !record.sidebarStats);

@@ -8,9 +8,10 @@
    (`.settings-main-v129[data-settings-section="appearance"]`) with its own page.
 
    How it works: the applied record lives in `state.settings.personalizationV131` (so it travels
-   with backups) and is mirrored in browser storage under the same name. Applying sets colour
-   tokens on the root and the body and body attributes that the theme sheets read. Every stored
-   record passes `normalize` first: a field that is not what it should be falls back to its
+   with backups) and is mirrored in browser storage under the same name. Applying writes the
+   colour and size tokens into its own style element (`#qv-look-tokens`, one rule for the root and
+   the body that later sheets can override) and sets the body attributes that the theme sheets
+   read. Every stored record passes `normalize` first: a field that is not what it should be falls back to its
    default before it can reach a custom property or markup. An afterRender hook applies the
    record again after every draw (and an onReady hook once the document is open), re-read first when the document object was replaced (restore, import,
    undo, wipe; the `quorvel-document-replaced` event does the same). Installed once; a failure
