@@ -382,7 +382,7 @@ describe('the controls: repeat, budgets, the import dialog', () => {
     assert.equal(page.$('#modalTitle').textContent, 'Импорт выписки');
     const rows = () => page.$$('#statementRowsV127 tr').map((tr) => [...tr.querySelectorAll('td')].slice(1).map((td) => td.textContent));
     assert.equal(rows().length, 6);
-    assert.deepEqual(rows()[0], ['Расход', `−1${NBSP}235 ₽`, '01.11.2026', 'Пятёрочка', 'Супермаркеты', 'Похоже на «Пятерочка»']);
+    assert.deepEqual(rows()[0], ['Расход', `−1${NBSP}234,56 ₽`, '01.11.2026', 'Пятёрочка', 'Супермаркеты', 'Похоже на «Пятерочка»']);
     assert.equal(page.$('#statementSummaryV127').textContent, 'Будет добавлено: 5 операцийПохожи на уже внесённые: 1Не прочитаны: 2');
     assert.deepEqual(page.$$('.finance-import-errors-v127 li').map((li) => li.textContent), ['Строка 10 Не читается дата «32.11.2026 10:00:00»', 'Строка 11 Не читается сумма «сто рублей»']);
     // A wrong guess is the user's to change: description from the category column.

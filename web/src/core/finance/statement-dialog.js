@@ -9,6 +9,12 @@ var STATEMENT_ROW_BATCH = 500;
 function operationsCountRu(count) {
   return pluralText('ru', count, { one: 'операция', few: 'операции', many: 'операций', other: 'операции' });
 }
+// A statement's amount to the kopeck, whatever the decimals preference: the user checks it
+// against the bank's figure before it is stored.
+function exactMoneyText(minor) {
+  var text = financeNumberFormat(financeLocale(), 2).format(minor / 100);
+  return text + ' ' + financeCurrencySign(financePreferencesV127().currency);
+}
 function pickStatementFile() {
   var input = document.createElement('input');
   input.type = 'file';
@@ -84,7 +90,7 @@ function statementRowHtml(op) {
   return '<tr class="finance-import-row-v127 ' + op.status + '"><td><input type="checkbox" data-statement-row="' + escapeAttr(op.id) + '"' +
     (statementIncluded(op) ? ' checked' : '') + (op.status === 'imported' ? ' disabled' : '') + ' aria-label="Импортировать строку ' + op.line + '"></td>' +
     '<td>' + (op.type === MONEY_EXPENSE ? 'Расход' : 'Доход') + '</td>' +
-    '<td class="finance-import-amount-v127">' + (op.type === MONEY_EXPENSE ? MINUS_SIGN : '+') + escapeHtml(financeRubV127(op.amount)) + '</td>' +
+    '<td class="finance-import-amount-v127">' + (op.type === MONEY_EXPENSE ? MINUS_SIGN : '+') + escapeHtml(exactMoneyText(op.minor)) + '</td>' +
     '<td>' + escapeHtml(formatDateShort(op.due)) + '</td>' +
     '<td translate="no">' + escapeHtml(op.title) + '</td>' +
     '<td>' + categoryHtml(op.category) + '</td>' +
