@@ -432,3 +432,20 @@ describe('the controls: repeat, budgets, the import dialog', () => {
     } finally { w.quorvelI18n.setLanguage('ru'); }
   });
 });
+
+describe('the separator guess', () => {
+  let page;
+  before(async () => { page = await openPage({ stored: smallDocument(), settle: 500 }); });
+  after(() => page.close());
+  test('a decimal comma in every line does not make a ";" file a "," file', () => {
+    const w = page.window;
+    const cases = [
+      ['Дата;Сумма;Описание\n01.11.2026;-1 000,50;Кофе\n02.11.2026;-250,00;"Такси ""Быстро""; центр"\n', ';'],
+      ['Date,Amount,Payee\n11/02/2026,-12.50,"Coffee; to go"\n11/03/2026,1500.00,Salary\n', ','],
+      ['Date\tAmount\tPayee\n2026-11-04\t-12,99\tStreaming\n', '\t'],
+      // Some banks end only some rows with a separator.
+      ['Дата;Сумма;Описание\n01.11.2026;-1 000,50;Кофе\n02.11.2026;-250,00;Такси;\n03.11.2026;-99,90;Связь;\n04.11.2026;-10,00;Вода\n', ';']
+    ];
+    for (const [text, separator] of cases) assert.equal(w.guessStatementSeparator(text), separator, JSON.stringify(text));
+  });
+});

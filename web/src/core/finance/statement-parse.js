@@ -13,23 +13,42 @@ var STATEMENT_ENCODINGS = ['utf-8', 'windows-1251'];
 function guessStatementEncoding(bytes) {
   if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) return 'utf-8';
   try {
-    new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    // The head tells: an export is written in one encoding. A letter cut at its end is no error.
+    new TextDecoder('utf-8', { fatal: true }).decode(bytes.subarray(0, 64 * 1024), { stream: true });
     return 'utf-8';
   } catch (error) {
     return 'windows-1251';
   }
 }
+function statementEncoding(bytes, encoding) {
+  return STATEMENT_ENCODINGS.indexOf(encoding) >= 0 ? encoding : guessStatementEncoding(bytes);
+}
+// Decodes in pieces (`step` returns true when done), so a large file never holds the page. The
+// decoder drops a UTF-8 byte-order mark itself and keeps a letter cut between two pieces whole.
+function statementDecoder(bytes, name) {
+  var decoder = new TextDecoder(name), parts = [], at = 0;
+  return {
+    text: function () { return parts.join(''); },
+    step: function (size) {
+      var end = Math.min(bytes.length, at + (size || bytes.length));
+      parts.push(decoder.decode(bytes.subarray(at, end), { stream: end < bytes.length }));
+      at = end;
+      return at >= bytes.length;
+    }
+  };
+}
 function decodeStatement(bytes, encoding) {
-  var name = STATEMENT_ENCODINGS.indexOf(encoding) >= 0 ? encoding : guessStatementEncoding(bytes);
-  // The decoder drops a UTF-8 byte-order mark itself.
-  return { encoding: name, text: new TextDecoder(name).decode(bytes) };
+  var name = statementEncoding(bytes, encoding);
+  var decoder = statementDecoder(bytes, name);
+  decoder.step();
+  return { encoding: name, text: decoder.text() };
 }
 
 // Splits CSV text into rows of fields. Quoted fields may hold the separator, line breaks and
 // doubled quotes. `step(limit)` reads at most `limit` characters and returns true when done,
 // so the caller decides how much work one slice of the page's time does.
 function statementReader(text, separator) {
-  var at = 0, n = text.length;
+  var at = 0, n = text.length, sep = separator.charCodeAt(0);
   var rows = [], row = [], field = '', quoted = false, fieldStarted = false;
   // Each row's number as a spreadsheet shows the file (blank lines count, a quoted line break
   // does not), for the messages about rows that cannot be read.
@@ -49,22 +68,33 @@ function statementReader(text, separator) {
     step: function (limit) {
       var stop = Math.min(n, at + (limit || n));
       while (at < stop) {
-        var c = text[at];
         if (quoted) {
-          if (c === '"') {
-            if (text[at + 1] === '"') { field += '"'; at += 2; continue; }
-            quoted = false;
-          } else field += c;
-          at++;
+          var q = text.indexOf('"', at);
+          if (q < 0) { field += text.slice(at); at = n; break; }
+          field += text.slice(at, q);
+          if (text.charCodeAt(q + 1) === 34) { field += '"'; at = q + 2; continue; }
+          quoted = false;
+          at = q + 1;
           continue;
         }
-        if (c === '"' && !fieldStarted) { quoted = true; fieldStarted = true; }
-        else if (c === separator) endField();
-        else if (c === '\n' || c === '\r') {
+        var c = text.charCodeAt(at);
+        if (c === 34 && !fieldStarted) { quoted = true; fieldStarted = true; at++; continue; }
+        if (c === sep) { endField(); at++; continue; }
+        if (c === 10 || c === 13) {
           endRow();
-          if (c === '\r' && text[at + 1] === '\n') at++;
-        } else { field += c; fieldStarted = true; }
-        at++;
+          at += c === 13 && text.charCodeAt(at + 1) === 10 ? 2 : 1;
+          continue;
+        }
+        // A run of plain characters is taken in one piece; a quote inside a field is a letter.
+        var end = at + 1;
+        while (end < n) {
+          var d = text.charCodeAt(end);
+          if (d === sep || d === 10 || d === 13) break;
+          end++;
+        }
+        field += text.slice(at, end);
+        fieldStarted = true;
+        at = end;
       }
       if (at >= n) {
         if (fieldStarted || field !== '' || row.length) endRow();
@@ -80,17 +110,18 @@ function parseStatementCsv(text, separator) {
   return reader.rows;
 }
 
-// The separator whose field count is the same, and above one, on most of the first lines.
+// The separator that splits most of the first lines into the same number of fields, more
+// fields counting for more: a decimal comma splits each line of a ";" file too, but only in two.
 function guessStatementSeparator(text) {
-  var head = text.slice(0, 64 * 1024);
+  // The first lines are enough, and reading more would hold the page on a large file.
+  var head = text.slice(0, 16 * 1024);
   var best = ',', bestScore = -1;
   STATEMENT_SEPARATORS.forEach(function (separator) {
     var rows = parseStatementCsv(head, separator).slice(0, 30);
     var counts = {};
     rows.forEach(function (r) { if (r.length > 1) counts[r.length] = (counts[r.length] || 0) + 1; });
     Object.keys(counts).forEach(function (width) {
-      // Agreeing lines first, wider rows break a tie.
-      var score = counts[width] * 100 + Number(width);
+      var score = counts[width] * (Number(width) - 1);
       if (score > bestScore) { bestScore = score; best = separator; }
     });
   });

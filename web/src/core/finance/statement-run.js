@@ -2,7 +2,7 @@
    Decoding, splitting and previewing run in short slices with the page's own work between
    them, so a 20,000-row statement never freezes the window; the caller hears the progress. */
 
-var STATEMENT_SLICE_MS = 12;
+var STATEMENT_SLICE_MS = 8;
 
 function statementNow() { return typeof performance !== 'undefined' ? performance.now() : Date.now(); }
 function yieldToPage() { return new Promise(function (resolve) { setTimeout(resolve, 0); }); }
@@ -25,7 +25,11 @@ async function readStatement(bytes, choices, onProgress) {
   var chosen = choices || {};
   var report = typeof onProgress === 'function' ? onProgress : function () {};
   if (bytes.length > STATEMENT_LIMIT_BYTES) return { error: 'Файл больше 5 МБ — разделите выписку на части' };
-  var decoded = decodeStatement(bytes, chosen.encoding);
+  var encoding = statementEncoding(bytes, chosen.encoding);
+  var decoder = statementDecoder(bytes, encoding);
+  await inSlices(decoder.step, 128 * 1024, function () { report(0); });
+  await yieldToPage();
+  var decoded = { encoding: encoding, text: decoder.text() };
   var separator = STATEMENT_SEPARATORS.indexOf(chosen.separator) >= 0 ? chosen.separator : guessStatementSeparator(decoded.text);
   var reader = statementReader(decoded.text, separator);
   var tooMany = false;
@@ -36,13 +40,15 @@ async function readStatement(bytes, choices, onProgress) {
   }, 20000, function () { report(reader.progress() / 2); });
   var rows = reader.rows;
   if (!rows.length) return { error: 'В файле нет строк' };
+  await yieldToPage();
   var mapping = Object.assign(guessStatementLayout(rows), chosen.mapping || {});
   if (tooMany || rows.length - (mapping.headerRow + 1) > STATEMENT_LIMIT_ROWS) return { error: 'В файле больше 20 000 строк — разделите выписку на части' };
   if (mapping.date < 0 || (mapping.amount < 0 && mapping.debit < 0 && mapping.credit < 0)) {
     return { error: 'Не найдены столбцы даты и суммы — укажите их', rows: rows, encoding: decoded.encoding, separator: separator, mapping: mapping };
   }
+  await yieldToPage();
   var preview = statementPreviewStart(rows, mapping, state && state.money);
-  await inSlices(function (size) { return statementPreviewStep(preview, size); }, 500, function () {
+  await inSlices(function (size) { return statementPreviewStep(preview, size); }, 50, function () {
     report(0.5 + preview.next / rows.length / 2);
   });
   report(1);
