@@ -1,7 +1,7 @@
 /* settings-center.js — the settings view: a section list on the left, the open section on the right.
 
-   What it adds: the interface preferences (browser storage "quorvelPreferencesV129", the older
-   "quorvelPreferencesV128" read when the new key is absent), applied to the page at start, after
+   What it adds: the interface preferences (their schema and defaults; the stored text is read
+   and written through `window.quorvelInterfacePreferences`, shared/preferences.js), applied to the page at start, after
    every change and after every shell render; the eleven sections; the PIN dialog and lock; start
    at sign-in; the data folder; deleting all data; remembering the last main view.
 
@@ -21,8 +21,8 @@
   if (window.__qvSettingsCenterV129) return;
   window.__qvSettingsCenterV129 = true;
 
-  var PREFERENCE_KEY = 'quorvelPreferencesV129';
-  var OLD_PREFERENCE_KEY = 'quorvelPreferencesV128';
+  // The stored text is read and written only through the shared reader; the schema is ours.
+  var sharedPrefs = window.quorvelInterfacePreferences;
   var LAST_VIEW_KEY = 'quorvelLastViewV129';
   var OLD_LAST_VIEW_KEY = 'quorvelLastViewV128';
   var RESTORABLE_VIEWS = ['today', 'month', 'analytics', 'goals', 'work'];
@@ -88,15 +88,8 @@
     });
     return result;
   }
-  function storedPreferencesText() {
-    var text = storedText(PREFERENCE_KEY);
-    return text === null ? storedText(OLD_PREFERENCE_KEY) : text;
-  }
-  function parsePreferences(text) {
-    var parsed = null;
-    try { parsed = text === null ? null : JSON.parse(text); } catch (error) { parsed = null; }
-    return normalizePreferences(parsed);
-  }
+  function storedPreferencesText() { return sharedPrefs.text(); }
+  function parsePreferences(text) { return normalizePreferences(sharedPrefs.parse(text)); }
   function readPreferences() { return parsePreferences(storedPreferencesText()); }
   // Kept in memory and written through; read again only when storage was changed behind our back
   // (the preferences restored by the bridge, another script, storage cleared).
@@ -108,10 +101,6 @@
     return prefs;
   }
   function copyPreferences() { return JSON.parse(JSON.stringify(current())); }
-  function savePreferences() {
-    var s = storage();
-    var text = JSON.stringify(prefs);
-    prefsText = text;
-    try { if (s) s.setItem(PREFERENCE_KEY, text); } catch (error) { /* kept in memory for this run */ }
-  }
+  // When storage refuses, the preferences are kept in memory for this run.
+  function savePreferences() { prefsText = sharedPrefs.write(prefs); }
 
