@@ -1,20 +1,23 @@
 /* settings-center.js — the settings view: a section list on the left, the open section on the right.
 
-   What it adds: the interface preferences (their schema and defaults; the stored text is read
-   and written through `window.quorvelInterfacePreferences`, shared/preferences.js), applied to the page at start, after
-   every change and after every shell render; the eleven sections; the PIN dialog and lock; start
+   What it adds: the interface preferences (their schema and defaults; the stored text is read and
+   written through `window.quorvelInterfacePreferences`, shared/preferences.js), applied to the
+   page at start, after every change and after every shell render; the eleven sections; the PIN dialog and lock; start
    at sign-in; the data folder; deleting all data; remembering the last main view.
 
    Globals: `window.openQuorvelSettingsGroupV129(id)`, `window.quorvelPreferencesV129()` (a copy),
-   `window.showQuorvelPinLockV130()`, `setupPin`, `showPinLock`. Draws the view "tasks"
-   (registerView; the core's tasks page still draws the "tasks" and "saves" sections, moved into
-   the right pane), reapplies the preferences after each draw (afterRender), restores the last
-   view once the document is open (onReady), and wraps `askConfirm` (a call marked `danger: true` runs at once when the user turned
-   confirmations off; unmarked calls always ask). The finance view reads its four display
-   preferences through `quorvelPreferencesV129`.
+   and the PIN entry points, the centre's own and defined only here (shell-hooks.js): `setupPin()`
+   opens the PIN dialog, `showPinLock()` (also `window.showQuorvelPinLockV130`) locks now; PIN
+   requests go through the core's `pinRequest`. Draws the view "tasks" (registerView): its
+   section list and, in the right pane, the chosen section from the core's settings sections
+   (registerSettingsSection; the centre registers its own, the core brings "tasks" and "saves").
+   Reapplies the preferences after each draw (afterRender), restores the last view once the
+   document is open (onReady), and sets the core's confirm policy (setConfirmPolicy): a question
+   marked `danger: true` runs at once when the user turned confirmations off; unmarked ones
+   always ask. Finance reads its display preferences through the shared reader.
 
-   The right pane is `.settings-main-v129[data-settings-section=ID]` with its header in
-   `.settings-head-v129`: other modules find their section by that attribute. A module that is not
+   The right pane is `.settings-main-v129[data-settings-section=ID]`; a section's bind(root) gets
+   that pane. A module that is not
    loaded leaves its entry disabled with a short note, never a dead button. Installed once. */
 (function () {
   'use strict';
