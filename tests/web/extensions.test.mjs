@@ -4,7 +4,7 @@
 // a core function or polls for the document.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain } from './helpers/harness.mjs';
 import { servedList, servedText } from './helpers/served.mjs';
 
 describe('registries', () => {
@@ -55,6 +55,120 @@ describe('registries', () => {
   });
 });
 
+const CENTRE = 'static/settings-center.js';
+const SAVES = 'static/saves-v150.js';
+const modalOpen = (page) => page.$('#modal').hasAttribute('open');
+
+describe('settings sections', () => {
+  test('sections keep their registration order, a later registration of an id takes the earlier one\'s place, bad ones are refused', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000 });
+    // The core registers first, then the centre, then personalization takes "appearance".
+    const ids = ['tasks', 'saves', 'home', 'general', 'notifications', 'screen', 'hotkeys', 'appearance', 'finance', 'data', 'about'];
+    assert.deepEqual([...page.eval('settingsSectionIds()')], ids);
+    assert.match(page.eval('settingsSection("saves").html()'), /saves-v150/, 'the saves module\'s panel in the core\'s place');
+    assert.match(page.eval('settingsSection("appearance").html()'), /qv-personalization-v131/);
+    page.eval(`
+      registerSettingsSection({ id: 'home', html: function () { return '<p id="ownHome">Своя главная 🏠 «Работа»</p>'; },
+        bind: function (root) { root.querySelector('#ownHome').dataset.bound = root.dataset.settingsSection; } });
+      registerSettingsSection({ id: 'lab', html: function () { return '<p>Лаборатория</p>'; } });
+    `);
+    assert.deepEqual([...page.eval('settingsSectionIds()')], [...ids, 'lab'], 'the replaced one keeps its position');
+    page.click('#btnTasksSettings');
+    page.click('.settings-nav-item-v129[data-settings-open="home"]');
+    assert.equal(page.$('.settings-main-v129 #ownHome').dataset.bound, 'home', 'bound with the pane that holds it');
+    for (const bad of ['{}', '{ id: "x" }', '{ id: 7, html: function () { return ""; } }', '{ id: "x", html: function () { return ""; }, bind: "нет" }']) {
+      assert.throws(() => page.eval(`registerSettingsSection(${bad})`), /registerSettingsSection/, bad);
+    }
+    assert.deepEqual([...page.eval('settingsSectionIds()')], [...ids, 'lab'], 'a refused registration changes nothing');
+    page.close();
+  });
+
+  test('a section whose binding throws is still shown; the failure is reported and the centre keeps working', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000 });
+    page.eval(`registerSettingsSection({ id: 'about', html: function () { return '<p id="brokenAbout">О программе</p>'; },
+      bind: function () { throw new Error('сломанный модуль'); } });`);
+    page.click('#btnTasksSettings');
+    page.click('.settings-nav-item-v129[data-settings-open="about"]');
+    assert.ok(page.$('.settings-main-v129[data-settings-section="about"] #brokenAbout'));
+    assert.doesNotMatch(page.$('#view').textContent, /Раздел не открылся/);
+    assert.ok(page.consoleMessages.some((m) => /сломанный модуль/.test(m)), 'reported');
+    page.click('.settings-nav-item-v129[data-settings-open="general"]');
+    assert.ok(page.$('.settings-main-v129[data-settings-section="general"] [data-pref="confirmDelete"]'));
+    page.close();
+  });
+
+  // The core standing alone draws its settings page: its tab strip, then the chosen section.
+  for (const [name, without, savesPanel] of [['without the settings centre', [CENTRE], true], ['without the centre and the saves module', [CENTRE, SAVES], false]]) {
+    test(`the core's own settings page ${name}: the tab strip switches tasks and saves, typing survives a redraw`, async () => {
+      const page = await openPage({ stored: smallDocument(), settle: 1000, without });
+      page.click('#btnTasksSettings');
+      const tabs = () => page.$$('#view > .settings-tabs-v497 [data-settings-tab]').map((b) => b.dataset.settingsTab + ':' + b.getAttribute('aria-pressed'));
+      assert.deepEqual(tabs(), ['tasks:true', 'saves:false']);
+      assert.equal(page.$('.tasks-v40-hero h2').textContent, 'Задачи');
+      assert.ok(page.$('#tasksV40List .task-row[data-id="habit_c"]'));
+      const title = page.$('#pageNewTaskTitle');
+      title.focus();
+      page.type(title, 'Утро 🌅 без телефона');
+      title.setSelectionRange(4, 4);
+      page.window.render();
+      assert.equal(page.$('#pageNewTaskTitle').value, 'Утро 🌅 без телефона');
+      assert.equal(page.document.activeElement, page.$('#pageNewTaskTitle'));
+      assert.equal(page.$('#pageNewTaskTitle').selectionStart, 4);
+
+      page.click('[data-settings-tab="saves"]');
+      assert.deepEqual(tabs(), ['tasks:false', 'saves:true']);
+      assert.equal(page.$('#tasksV40List'), null);
+      assert.ok(page.$('.saves-v497-page .action-history-card-v499'));
+      assert.equal(!!page.$('.saves-v150'), savesPanel);
+      // One heading: the saves panel brings its own, the core's history its hero.
+      assert.equal(page.$$('.settings-v497-hero').length, savesPanel ? 0 : 1);
+      page.click('[data-settings-tab="tasks"]');
+      assert.ok(page.$('#tasksV40List'));
+      page.close();
+    });
+  }
+});
+
+describe('confirm policy', () => {
+  test('without a policy every question is asked; a later policy replaces the earlier, a failing one asks, null removes it', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000, without: [CENTRE] });
+    const ask = (options) => {
+      page.window.__ran = 0;
+      page.window.askConfirm({ title: 'Удалить «Чтение»?', ...options, onOk: () => { page.window.__ran += 1; } });
+      const outcome = page.window.__ran === 1 && !modalOpen(page) ? 'ran' : modalOpen(page) && page.window.__ran === 0 ? 'asked' : 'both?';
+      page.window.closeModal();
+      return outcome;
+    };
+    assert.equal(ask({ danger: true }), 'asked');
+    page.eval('setConfirmPolicy(function () { return false; }); setConfirmPolicy(function (o) { return o.danger === true; });');
+    assert.deepEqual([ask({ danger: true }), ask({}), ask({ danger: false })], ['ran', 'asked', 'asked']);
+    page.eval('setConfirmPolicy(function () { throw new Error("сломанная политика"); });');
+    assert.equal(ask({ danger: true }), 'asked');
+    page.eval('setConfirmPolicy(null);');
+    assert.equal(ask({ danger: true }), 'asked');
+    assert.throws(() => page.eval('setConfirmPolicy("да")'), /setConfirmPolicy/);
+    page.close();
+  });
+
+  test('turning "Спрашивать перед удалением" off in the settings skips a dangerous question at once; a plain one is still asked', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000 });
+    page.click('#btnTasksSettings');
+    page.click('.settings-nav-item-v129[data-settings-open="general"]');
+    const field = page.$('[data-pref="confirmDelete"]');
+    field.checked = false;
+    field.dispatchEvent(new page.window.Event('change', { bubbles: true }));
+    page.click('.settings-nav-item-v129[data-settings-open="tasks"]');
+    page.click('.task-row[data-id="habit_b"] .task-delete');
+    assert.equal(modalOpen(page), false);
+    assert.deepEqual(plain(page.state.habits.map((h) => h.title)), ['Зарядка', 'Растяжка']);
+    page.click('.settings-nav-item-v129[data-settings-open="data"]');
+    page.click('[data-settings-action="preferences-reset"]');
+    assert.equal(modalOpen(page), true, 'a question not marked dangerous is asked');
+    assert.equal(page.$('#modalTitle').textContent, 'Сбросить настройки?');
+    page.close();
+  });
+});
+
 test('no feature module wraps or replaces a core drawing function, writes engine internals or polls for the document', () => {
   const findings = [];
   for (const [name] of servedList()) {
@@ -72,6 +186,36 @@ test('no feature module wraps or replaces a core drawing function, writes engine
     ]) if (pattern.test(source)) findings.push(`${name}: ${what}`);
   }
   assert.deepEqual(findings, []);
+});
+
+test('no feature module assigns a core function (askConfirm included): it registers with the core instead', () => {
+  const core = servedText('static/app.js');
+  const coreFunctions = new Set([...core.matchAll(/^(?:async )?function (\w+)\(/gm)].map((m) => m[1]));
+  assert.ok(coreFunctions.has('askConfirm') && coreFunctions.has('renderTaskSettingsPage'));
+  const findings = [];
+  for (const [name] of servedList()) {
+    if (!name.endsWith('.js') || ['static/app.js', 'bridge.js'].includes(name)) continue;
+    for (const m of servedText(name).matchAll(/(?:\bwindow\.(\w+)|(?:^|[;{}])\s*(\w+))\s*=(?!=)/gm)) {
+      if (coreFunctions.has(m[1] || m[2])) findings.push(`${name}: ${m[0].trim()}`);
+    }
+  }
+  assert.deepEqual(findings, []);
+});
+
+test('one owner per concern: the PIN entry points are the settings centre\'s, the stored preferences the shared reader\'s', () => {
+  const pinOwners = [];
+  const preferenceKeyOwners = [];
+  for (const [name] of servedList()) {
+    if (!name.endsWith('.js')) continue;
+    const source = servedText(name);
+    if (/\b(?:window\.)?(?:setupPin|showPinLock|showQuorvelPinLockV130)\s*=(?!=)|^(?:async )?function (?:setupPin|showPinLock)\(/m.test(source)) pinOwners.push(name);
+    if (/['"]quorvelPreferencesV12[89]['"]/.test(source)) preferenceKeyOwners.push(name);
+  }
+  assert.deepEqual(pinOwners, ['static/settings-center.js']);
+  assert.deepEqual(preferenceKeyOwners, ['static/i18n.js']);
+  // …and in that script once, in the shared reader (the localization module reads through it).
+  assert.equal(servedText('static/i18n.js').match(/'quorvelPreferencesV129'/g).length, 1);
+  assert.match(servedText('static/i18n.js'), /^\/\* preferences\.js — the one reader and writer/, 'the shared reader opens the first script');
 });
 
 test('one owner per concern: plural rules live only in the localization module', () => {

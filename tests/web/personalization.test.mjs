@@ -1,5 +1,5 @@
-// Personalization: stored records are checked field by field, the page mounts by the section id
-// (whatever language the title is in), a draft is applied with one 15-second chance to take it
+// Personalization: stored records are checked field by field, the page is the settings' appearance
+// section (registered with the core), a draft is applied with one 15-second chance to take it
 // back, and a replaced document brings its own look.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,14 +14,9 @@ function withRecord(record) {
   return doc;
 }
 
-// A stand-in for the settings centre: the settings view draws its right pane for one section,
-// as the real centre does on every render.
-function showSection(page, id, title) {
-  page.window.registerView('tasks', () => {
-    page.$('#view').innerHTML = `<div class="settings-main-v129" data-settings-section="${id}">` +
-      `<div class="settings-head-v129"><h2>${title}</h2></div><p class="stand-in-row">centre rows</p></div>`;
-  });
-  page.eval("view = 'tasks'; render();");
+// Opens a settings section through the settings centre, which draws it from the core's registry.
+function showSection(page, id) {
+  page.window.openQuorvelSettingsGroupV129(id);
   return page.clock.tick(0);
 }
 
@@ -110,7 +105,7 @@ describe('a bad stored record never reaches a style or the preview', () => {
   });
 
   test('the page and its preview show the default scheme and no foreign markup', async () => {
-    await showSection(page, 'appearance', 'Оформление');
+    await showSection(page, 'appearance');
     assert.ok(page.$('.qv-personalization-v131'));
     assert.equal(page.$('#injected'), null);
     assert.equal(page.$('.pz-scheme-v131.active').dataset.pzScheme, 'northern');
@@ -172,41 +167,39 @@ describe('mounting', () => {
   before(async () => { page = await openPage({ stored: smallDocument(), settle: 500 }); });
   after(() => page.close());
 
-  test('the appearance pane is filled by its id, whatever its title reads (here in English)', async () => {
-    await showSection(page, 'appearance', 'Appearance');
-    assert.ok(page.$('.settings-main-v129 .qv-personalization-v131'));
-    assert.equal(page.$('.stand-in-row'), null, 'the centre rows are replaced');
-  });
-
-  test('another section is left alone even when its title reads "Оформление"', async () => {
-    await showSection(page, 'general', 'Оформление');
+  test('the appearance section is this page, in place of the centre\'s own rows; other sections are left alone', async () => {
+    await showSection(page, 'appearance');
+    assert.ok(page.$('.settings-main-v129[data-settings-section="appearance"] > .qv-personalization-v131'));
+    assert.equal(page.$('[data-pref="theme"]'), null, 'the centre\'s stand-in rows are not drawn');
+    await showSection(page, 'general');
     assert.equal(page.$('.qv-personalization-v131'), null);
+    assert.ok(page.$('[data-pref="language"]'));
   });
 
   test('leaving the section and coming back discards an unapplied draft', async () => {
-    await showSection(page, 'appearance', 'Оформление');
+    await showSection(page, 'appearance');
     page.click('[data-pz-scheme="forest"]');
     assert.equal(page.$('[data-pz-status] b').textContent, 'Черновик изменён');
     assert.equal(page.$('.pz-scheme-v131.active').dataset.pzScheme, 'forest');
     assert.equal(page.state.settings[RECORD], undefined, 'a draft is not stored');
-    await showSection(page, 'home', 'Главная');
-    await showSection(page, 'appearance', 'Оформление');
+    await showSection(page, 'home');
+    await showSection(page, 'appearance');
     assert.equal(page.$('.pz-scheme-v131.active').dataset.pzScheme, 'northern');
     assert.equal(page.$('[data-pz-status] b').textContent, 'Черновик');
   });
 
   test('the section redrawn in place (a save finishing, preferences arriving) keeps the draft', async () => {
-    await showSection(page, 'home', 'Главная');
-    await showSection(page, 'appearance', 'Оформление');
+    await showSection(page, 'home');
+    await showSection(page, 'appearance');
     page.click('[data-pz-scheme="forest"]');
-    await showSection(page, 'appearance', 'Оформление');
+    await showSection(page, 'appearance');
     assert.equal(page.$('.pz-scheme-v131.active').dataset.pzScheme, 'forest');
     assert.equal(page.$('[data-pz-status] b').textContent, 'Черновик изменён');
-    await showSection(page, 'home', 'Главная');
+    await showSection(page, 'home');
   });
 
   test('controls change only the draft and the preview', async () => {
-    await showSection(page, 'appearance', 'Оформление');
+    await showSection(page, 'appearance');
     const radius = page.$('#pzRange-radius');
     radius.value = '26';
     radius.dispatchEvent(new page.window.Event('input', { bubbles: true }));
@@ -231,7 +224,7 @@ describe('apply and take back', () => {
     const toasts = [];
     const show = page.window.showToast;
     page.window.showToast = (message) => { toasts.push(message); return show(message); };
-    await showSection(page, 'appearance', 'Оформление');
+    await showSection(page, 'appearance');
     return { page, toasts };
   }
   const applyScheme = (page, id) => { page.click(`[data-pz-scheme="${id}"]`); page.click('[data-pz-action="apply"]'); };
@@ -334,7 +327,7 @@ describe('a replaced document brings its look', () => {
     try {
       page.state.habits.splice(1, 1);
       assert.equal(await settle(page, page.window.saveCriticalV499('task-delete')), true);
-      await showSection(page, 'appearance', 'Оформление');
+      await showSection(page, 'appearance');
       page.click('[data-pz-scheme="midnight"]');
       page.click('[data-pz-action="apply"]');
       page.click('[data-pz-revert="keep"]');

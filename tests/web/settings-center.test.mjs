@@ -4,7 +4,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { openPage, smallDocument, FakeApi, repoRoot } from './helpers/harness.mjs';
+import { openPage, smallDocument, FakeApi, repoRoot, plain } from './helpers/harness.mjs';
 import { servedList, servedText } from './helpers/served.mjs';
 
 const NEW_KEY = 'quorvelPreferencesV129';
@@ -86,6 +86,35 @@ describe('preferences', () => {
       for (const [key, value] of Object.entries(expected)) assert.deepEqual(prefs[key], value, `${name}: ${key}`);
       page.close();
     }
+  });
+
+  test('one reader for everyone: without the centre, localization and finance still read the old key', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000, without: ['static/settings-center.js'],
+      storage: { [OLD_KEY]: JSON.stringify({ language: 'en', currency: 'EUR', decimals: true }) } });
+    assert.equal(page.window.quorvelI18n.getPreference(), 'en');
+    assert.equal(page.window.financeRubV127(1234567.89), '1,234,567.89 €', 'euros with kopecks, in English');
+    page.close();
+  });
+
+  test('the shared reader: the new key, else the old; a plain object or null; never throws', async () => {
+    const page = await settingsPage({ settle: 300 });
+    const read = (source) => page.window.quorvelInterfacePreferences.read(source);
+    const cases = [
+      ['new key wins', { [NEW_KEY]: '{"currency":"KZT"}', [OLD_KEY]: '{"currency":"USD"}' }, { currency: 'KZT' }],
+      ['old key alone', { [OLD_KEY]: '{"language":"en"}' }, { language: 'en' }],
+      ['nothing', {}, null],
+      ['unreadable', { [NEW_KEY]: '{"language":' }, null],
+      ['an array', { [NEW_KEY]: '["en"]' }, null],
+      ['a number', { [NEW_KEY]: '7' }, null],
+      ['not a text', { [NEW_KEY]: { language: 'en' } }, null],
+      ['storage that throws', { getItem() { throw new Error('доступ запрещён'); } }, null]
+    ];
+    for (const [name, source, expected] of cases) assert.deepEqual(plain(read(source)), expected, name);
+    // Browser storage by default, and write stores the whole object under the new key.
+    page.window.quorvelInterfacePreferences.write({ language: 'ru', currency: 'BYN' });
+    assert.deepEqual(JSON.parse(page.window.localStorage.getItem(NEW_KEY)), { language: 'ru', currency: 'BYN' });
+    assert.deepEqual(plain(read()), { language: 'ru', currency: 'BYN' });
+    page.close();
   });
 
   test('a stored __proto__ never reaches the object prototype', async () => {

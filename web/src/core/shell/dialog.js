@@ -68,9 +68,14 @@ function openModalDialog() {
   pushLayer(modalLayer);
 }
 // `danger: true` given explicitly is the one mark of a dangerous confirmation (a deletion the
-// user may switch off asking for, in the settings); the default only styles the button.
+// user may switch off asking for, in the settings); the default only styles the button. The
+// confirm policy (setConfirmPolicy) decides whether such a question is asked at all.
 function askConfirm(options) {
   var o = options || {};
+  if (confirmSkipped(o)) {
+    if (typeof o.onOk === 'function') o.onOk();
+    return;
+  }
   var modal = document.getElementById('modal');
   if (!modal) return;
   MODAL_VARIANT_CLASSES.forEach(function (c) { modal.classList.remove(c); });

@@ -6,7 +6,7 @@
 // go out as window events: "quorvel-ready", "quorvel-document-replaced",
 // "quorvel-language-change".
 
-var coreExtensionsV1 = { views: {}, afterRender: [], ready: [], isReady: false };
+var coreExtensionsV1 = { views: {}, afterRender: [], ready: [], isReady: false, sections: [], confirmPolicy: null };
 
 // The drawing function of a view the core names (VIEW_IDS) but leaves to a feature, or one that
 // takes the core's own place (the settings centre draws "tasks").
@@ -45,4 +45,45 @@ function markCoreReady() {
   coreExtensionsV1.isReady = true;
   runHooks(coreExtensionsV1.ready.splice(0));
   try { window.dispatchEvent(new Event('quorvel-ready')); } catch (error) { reportQuietly(error); }
+}
+
+// The sections of the settings: the core brings "tasks" (the task list) and "saves" (the action
+// history); a feature brings its own or takes the place of one by registering the same id (at
+// the same position). `html()` gives the section's markup and runs while the previous drawing is
+// still in place, so a section may note there what a redraw should keep (a typed draft, the
+// focus); `bind(root)` binds it once it is in the page, `root` being the element that holds it.
+function registerSettingsSection(section) {
+  var s = section || {};
+  var id = typeof s.id === 'string' ? s.id : '';
+  if (!id || typeof s.html !== 'function') throw new TypeError('registerSettingsSection: ' + (id || 'a section') + ' needs an id and an html function');
+  if (s.bind !== undefined && s.bind !== null && typeof s.bind !== 'function') throw new TypeError('registerSettingsSection: ' + id + ': bind must be a function');
+  var entry = { id: id, html: s.html, bind: s.bind || null };
+  var list = coreExtensionsV1.sections;
+  for (var i = 0; i < list.length; i++) {
+    if (list[i].id === id) { list[i] = entry; return; }
+  }
+  list.push(entry);
+}
+function settingsSection(id) {
+  return coreExtensionsV1.sections.filter(function (entry) { return entry.id === id; })[0] || null;
+}
+function settingsSectionIds() { return coreExtensionsV1.sections.map(function (entry) { return entry.id; }); }
+// A failing binder is reported; the section's markup stays and the rest of the page still works.
+function bindSettingsSection(id, root) {
+  var entry = settingsSection(id);
+  if (!entry || !entry.bind) return;
+  try { entry.bind(root); } catch (error) { reportQuietly(error); }
+}
+
+// Whether a confirmation is asked at all: `policy(options)` returns true to run its onOk at once
+// instead (the settings centre's "ask before deleting" switch). One policy; a later one replaces
+// it, null removes it. A failing policy asks, as without one.
+function setConfirmPolicy(policy) {
+  if (policy !== null && typeof policy !== 'function') throw new TypeError('setConfirmPolicy needs a function or null');
+  coreExtensionsV1.confirmPolicy = policy;
+}
+function confirmSkipped(options) {
+  var policy = coreExtensionsV1.confirmPolicy;
+  if (!policy) return false;
+  try { return policy(options) === true; } catch (error) { reportQuietly(error); return false; }
 }

@@ -1,6 +1,6 @@
 // Page-level memory that survives redraws: whether "Скрытые задачи" is unfolded, and which add
 // box was just used (its fields start afresh).
-var taskSettingsUi = { hiddenOpen: false, resetDraft: '' };
+var taskSettingsUi = { hiddenOpen: false, resetDraft: '', pendingDraft: null };
 
 /* The shell redraws on its own too (start-up repairs, watchdogs, other modules): what the user
    is typing into the add boxes, and where the keyboard is, survive any redraw. */
@@ -52,28 +52,43 @@ function applyTaskPageDraft(draft) {
   }
 }
 
-function renderTaskSettingsPage() {
-  var root = $('#view');
-  if (!root) return;
-  if (qvSettingsTabV497 === 'saves') { renderSavesSettingsTab(root); return; }
-  var draft = captureTaskPageDraft(root);
-  root.innerHTML = '<div class="view-fade tasks-v40-page settings-v497-page">' + taskSettingsHeroHtml('Задачи') + settingsTabsHtml() +
+/* The settings' two core sections, registered like any feature's: a feature may take the place
+   of one (the saves module brings its panel for "saves"), the settings centre draws them in its
+   right pane, and without the centre the page below draws them under its own tab strip. */
+function taskSectionHtml() {
+  // Noted while the previous drawing is still there; put back once the new one is bound.
+  taskSettingsUi.pendingDraft = captureTaskPageDraft($('#view') || document.body);
+  return '<div class="view-fade tasks-v40-page settings-v497-page">' + taskSettingsHeroHtml('Задачи') +
     '<div class="tasks-v40-layout"><section class="card tasks-v40-main">' +
     '<div class="tasks-v40-main-head"><h2>Список задач</h2><small class="muted">Обычные задачи, группы, вес и цвет.</small></div>' +
     newTaskBoxHtml() + taskListHtml() + extraSettingsHtml() + hiddenTasksHtml() + '</section>' +
     groupsCardHtml() + '</div></div>';
-  bindTaskSettingsPage($('.tasks-v40-page', root));
-  applyTaskPageDraft(draft);
 }
-// The saves tab: its own panel arrives with the saves feature; until then the history card.
-function renderSavesSettingsTab(root) {
-  var hasSaves = typeof window.savesSettingsContentV497 === 'function';
-  root.innerHTML = '<div class="view-fade settings-v497-page saves-v497-page">' + taskSettingsHeroHtml('Сохранения') + settingsTabsHtml() +
-    (hasSaves ? window.savesSettingsContentV497() : actionHistoryPanelHtml()) + '</div>';
-  var page = $('.settings-v497-page', root);
-  bindSettingsTabs(page);
-  if (hasSaves && typeof window.bindBackupManager === 'function') window.bindBackupManager(root);
-  else bindActionHistoryPanel(root);
+function bindTaskSection(root) {
+  var draft = taskSettingsUi.pendingDraft;
+  taskSettingsUi.pendingDraft = null;
+  var page = $('.tasks-v40-page', root);
+  if (!page) return;
+  bindTaskSettingsPage(page);
+  if (draft) applyTaskPageDraft(draft);
+}
+// The core's own saves section is the action history; the saves module brings the full panel.
+function coreSavesSectionHtml() {
+  return '<div class="view-fade settings-v497-page saves-v497-page">' + taskSettingsHeroHtml('Сохранения') + actionHistoryPanelHtml() + '</div>';
+}
+registerSettingsSection({ id: 'tasks', html: taskSectionHtml, bind: bindTaskSection });
+registerSettingsSection({ id: 'saves', html: coreSavesSectionHtml, bind: function (root) { bindActionHistoryPanel(root); } });
+
+// The settings view of the core alone: a tab strip for its two sections, then the chosen one.
+// The settings centre draws the view in its place when it is loaded.
+function renderTaskSettingsPage() {
+  var root = $('#view');
+  if (!root) return;
+  var id = qvSettingsTabV497 === 'saves' ? 'saves' : 'tasks';
+  var section = settingsSection(id);
+  root.innerHTML = settingsTabsHtml() + (section ? section.html() : '');
+  bindSettingsTabs(root);
+  bindSettingsSection(id, root);
 }
 function bindSettingsTabs(page) {
   $$('[data-settings-tab]', page).forEach(function (button) {

@@ -23,7 +23,6 @@
   'use strict';
   if (window.quorvelI18n) return;
 
-  var PREFERENCES_KEY = 'quorvelPreferencesV129';
   var ATTRIBUTES = ['placeholder', 'title', 'aria-label'];
   var CYRILLIC = /[\u0400-\u04FF]/;
   // A run of characters that are neither letters nor digits: an emoji, an arrow, punctuation.

@@ -5,15 +5,10 @@
   function normalizePreference(value) {
     return value === 'ru' || value === 'en' || value === 'system' ? value : 'system';
   }
+  // Read once at start; the settings centre hands every later change to setLanguage.
   function readStoredPreference() {
-    try {
-      var raw = window.localStorage.getItem(PREFERENCES_KEY);
-      if (!raw) return 'system';
-      var parsed = JSON.parse(raw);
-      return normalizePreference(parsed && typeof parsed === 'object' ? parsed.language : null);
-    } catch (error) {
-      return 'system';
-    }
+    var stored = window.quorvelInterfacePreferences.read();
+    return normalizePreference(stored ? stored.language : null);
   }
   function browserLanguage() {
     var nav = window.navigator || {};

@@ -2,22 +2,19 @@
 
   function mountedPage() { return document.querySelector(PANE_SELECTOR + ' .' + PAGE_CLASS); }
 
-  // Fills the appearance pane when it shows and does not hold the page yet. Leaving the section
-  // discards an unapplied draft; a render that redraws the section in place (a save finishing, the
-  // host's preferences arriving) keeps it, so a choice is not lost between picking and applying.
-  var paneLeft = true;
-  function mountIfNeeded() {
-    var pane = document.querySelector(PANE_SELECTOR);
-    if (!pane) { paneLeft = true; return false; }
-    if (pane.querySelector('.' + PAGE_CLASS)) return false;
-    if (refreshFromDocument(false) || paneLeft) {
+  // The settings section "appearance". Leaving the section discards an unapplied draft; a
+  // render that redraws the section in place (a save finishing, the host's preferences arriving)
+  // keeps it, so a choice is not lost between picking and applying. The markup is asked for while
+  // the previous drawing is still in the page, so whether the page was showing can be seen.
+  function sectionHtml() {
+    if (refreshFromDocument(false) || !mountedPage()) {
       draft = copyRecord(applied);
       draftTouched = false;
     }
-    paneLeft = false;
-    pane.innerHTML = pageHtml();
+    return pageHtml();
+  }
+  function bindSection(pane) {
     bindPage(pane.querySelector('.' + PAGE_CLASS));
-    return true;
   }
   function redrawPage() {
     var page = mountedPage();

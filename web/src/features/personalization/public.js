@@ -22,11 +22,13 @@
 
   // After every draw (this module's hook runs after the settings centre's, so the look it owns is
   // the one that stays), and once the document is open.
-  function applyAndMount() {
-    try { applyCurrent(); mountIfNeeded(); } catch (error) { /* the look is not worth a broken render */ }
+  function applyQuietly() {
+    try { applyCurrent(); } catch (error) { /* the look is not worth a broken render */ }
   }
-  afterRender(applyAndMount);
-  onReady(applyAndMount);
+  afterRender(applyQuietly);
+  onReady(applyQuietly);
+  // The settings centre's appearance section is this module's page.
+  registerSettingsSection({ id: 'appearance', html: sectionHtml, bind: bindSection });
 
   // The look is a choice of how things are shown, not the user's data: applying one makes no
   // history entry and keeps the undo stack, and an undo keeps the look the user has now.
@@ -38,11 +40,6 @@
     applyRecord(applied);
     redrawMountedPage();
   });
-
-  if (typeof MutationObserver === 'function') {
-    new MutationObserver(function () { try { mountIfNeeded(); } catch (error) { /* keep the pane as it is */ } })
-      .observe(document.documentElement, { childList: true, subtree: true });
-  }
 
   // The stored look at once, before the document arrives: the page is first painted in it (the
   // root's "qv-look-pending" class keeps it unpainted until here, see style.css). A locked page

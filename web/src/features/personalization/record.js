@@ -4,8 +4,8 @@
 
    What it adds: `window.quorvelPersonalizationV131` with `apply()` (re-reads the document's
    record and applies it), `reset()` (back to the default look, saved), `normalize(record)` and
-   `schemes`. It fills the settings centre's appearance pane
-   (`.settings-main-v129[data-settings-section="appearance"]`) with its own page.
+   `schemes`. Its page is the settings section "appearance" (registerSettingsSection, in the
+   place of the settings centre's own rows).
 
    How it works: the applied record lives in `state.settings.personalizationV131` (so it travels
    with backups) and is mirrored in browser storage under the same name. Applying writes the

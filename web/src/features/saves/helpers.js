@@ -2,10 +2,12 @@
    backups downloaded, previewed and restored section by section, a JSON file imported, and how
    many unpinned copies the host keeps.
 
-   What it adds: replaces the core's `createBackupNow`, `getBackupEntries`,
-   `savesSettingsContentV497`, `refreshBackupList` and `bindBackupManager` (the tasks page draws
-   its saves tab with the last two); publishes `window.quorvelSavesV150` with
-   `createCheckpoint(reason, { name, pinned })` → { text, lasting, id, error } and `refresh()`.
+   What it adds: the settings section "saves" (registerSettingsSection, in the place of the
+   core's own, which shows only the action history): this panel followed by the core's action
+   history card. Publishes `createBackupNow`, `getBackupEntries`, `refreshBackupList` and
+   `window.quorvelSavesV150` with `createCheckpoint(reason, { name, pinned })` →
+   { text, lasting, id, error } and `refresh()`. Also uses registerViewOnlyPart (the kept
+   maximum), replaceDocument and the core's host client.
 
    How it works: the host's /api/backups and /api/backup hold the copies; without the local API
    the page's own copies are listed. A restore keeps a lasting "До восстановления" copy first,
@@ -17,9 +19,6 @@
   'use strict';
   if (window.__quorvelSavesV150) return;
   window.__quorvelSavesV150 = true;
-
-  var previousContent = typeof window.savesSettingsContentV497 === 'function' ? window.savesSettingsContentV497 : null;
-  var previousBinder = typeof window.bindBackupManager === 'function' ? window.bindBackupManager : null;
 
   var saves = {
     entries: [],

@@ -4,9 +4,8 @@
 
   window.createBackupNow = createBackupNow;
   window.getBackupEntries = getBackupEntries;
-  window.savesSettingsContentV497 = savesSettingsContentV497;
   window.refreshBackupList = refreshSaves;
-  window.bindBackupManager = bindBackupManager;
+  registerSettingsSection({ id: 'saves', html: savesSectionHtml, bind: bindSavesSection });
   window.quorvelSavesV150 = {
     createCheckpoint: createCheckpoint,
     refresh: refreshSaves,

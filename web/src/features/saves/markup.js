@@ -100,15 +100,8 @@
       '<button type="button" class="primary save-preview-open-v150">Открыть</button></div></article>';
   }
 
-  function savesSettingsContentV497() {
-    var history = '';
-    if (previousContent) {
-      var holder = document.createElement('div');
-      holder.innerHTML = previousContent();
-      var card = holder.querySelector('.action-history-card-v499');
-      history = card ? card.outerHTML : '';
-    }
-    if (!history) history = actionHistoryPanelHtml();
-    return '<section class="settings-save-tab-v497">' + panelHtml() + history + '</section>';
+  // The section: the panel, then the core's action history card (its undo and clear buttons).
+  function savesSectionHtml() {
+    return '<div class="view-fade settings-v497-page saves-v497-page"><section class="settings-save-tab-v497">' +
+      panelHtml() + actionHistoryPanelHtml() + '</section></div>';
   }
-

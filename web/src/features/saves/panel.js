@@ -26,20 +26,10 @@
     return saves.entries;
   }
 
-  function bindBackupManager(root) {
-    if (previousBinder) {
-      try { previousBinder(root); } catch (error) { reportQuietly(error); }
-    } else {
-      bindActionHistoryPanel(root || document);
-    }
+  function bindSavesSection(root) {
+    bindActionHistoryPanel(root || document);
     var section = panel();
     if (!section) return;
-    var page = section.closest('.settings-v497-page');
-    if (page) {
-      $$(':scope > .settings-v497-hero', page).forEach(function (el) { el.remove(); });
-      // Without the settings centre the tab strip is the only way back to the tasks page.
-      if (typeof window.openQuorvelSettingsGroupV129 === 'function') $$(':scope > .settings-tabs-v497', page).forEach(function (el) { el.remove(); });
-    }
     if (section.dataset.bound !== '1') {
       section.dataset.bound = '1';
       bindPanel(section);

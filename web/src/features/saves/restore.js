@@ -79,8 +79,8 @@
       if (key.indexOf('quorvel') !== 0 || key.charAt(7) === ':' || typeof entries[key] !== 'string') return;
       try { window.localStorage.setItem(key, entries[key]); } catch (error) { reportQuietly(error); }
     });
-    var language = null;
-    try { language = JSON.parse(entries.quorvelPreferencesV129 || entries.quorvelPreferencesV128 || 'null').language || null; } catch (error) { language = null; }
+    var kept = window.quorvelInterfacePreferences.read(entries);
+    var language = kept && kept.language ? kept.language : null;
     try { window.dispatchEvent(new CustomEvent('quorvel-preferences-restored', { detail: { language: language, locked: false } })); } catch (error) { reportQuietly(error); }
   }
   function putBack(previous, undoBefore) {

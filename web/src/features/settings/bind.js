@@ -1,6 +1,6 @@
   /* ---------------------------------------------------------------- binding */
 
-  function bindCenter(box, active) {
+  function bindCenter(box) {
     var center = box.querySelector('.settings-center-v129');
     if (!center) return;
     center.addEventListener('click', onCenterClick);
@@ -8,10 +8,6 @@
       var live = field.type === 'range' || field.type === 'color';
       field.addEventListener(live ? 'input' : 'change', function () { onPreferenceControl(field); });
     });
-    if (active === 'notifications' && hasFunction(window.quorvelNotificationsV137, 'bindSettings')) {
-      try { window.quorvelNotificationsV137.bindSettings(center.querySelector('.settings-main-v129')); } catch (error) { reportQuietlySafe(error); }
-    }
-    if (active === 'general') refreshAutostartSwitch(center);
   }
   function reportQuietlySafe(error) { reportQuietly(error); }
 

@@ -15,13 +15,8 @@
 
   /* ---------------------------------------------------------------- confirmations */
 
-  var coreAskConfirm = window.askConfirm;
-  window.askConfirm = askConfirm = function (options) {
-    var o = options || {};
-    if (o.danger === true && current().confirmDelete === false) {
-      if (typeof o.onOk === 'function') o.onOk();
-      return;
-    }
-    return coreAskConfirm.apply(this, arguments);
-  };
-
+  // "Спрашивать перед удалением" off: a question marked dangerous is not asked, its action runs.
+  // Unmarked questions (resets, deleting everything) are always asked.
+  setConfirmPolicy(function (options) {
+    return !!options && options.danger === true && current().confirmDelete === false;
+  });

@@ -1,28 +1,31 @@
 /* settings-center.js — the settings view: a section list on the left, the open section on the right.
 
-   What it adds: the interface preferences (browser storage "quorvelPreferencesV129", the older
-   "quorvelPreferencesV128" read when the new key is absent), applied to the page at start, after
-   every change and after every shell render; the eleven sections; the PIN dialog and lock; start
+   What it adds: the interface preferences (their schema and defaults; the stored text is read and
+   written through `window.quorvelInterfacePreferences`, shared/preferences.js), applied to the
+   page at start, after every change and after every shell render; the eleven sections; the PIN dialog and lock; start
    at sign-in; the data folder; deleting all data; remembering the last main view.
 
    Globals: `window.openQuorvelSettingsGroupV129(id)`, `window.quorvelPreferencesV129()` (a copy),
-   `window.showQuorvelPinLockV130()`, `setupPin`, `showPinLock`. Draws the view "tasks"
-   (registerView; the core's tasks page still draws the "tasks" and "saves" sections, moved into
-   the right pane), reapplies the preferences after each draw (afterRender), restores the last
-   view once the document is open (onReady), and wraps `askConfirm` (a call marked `danger: true` runs at once when the user turned
-   confirmations off; unmarked calls always ask). The finance view reads its four display
-   preferences through `quorvelPreferencesV129`.
+   and the PIN entry points, the centre's own and defined only here (shell-hooks.js): `setupPin()`
+   opens the PIN dialog, `showPinLock()` (also `window.showQuorvelPinLockV130`) locks now; PIN
+   requests go through the core's `pinRequest`. Draws the view "tasks" (registerView): its
+   section list and, in the right pane, the chosen section from the core's settings sections
+   (registerSettingsSection; the centre registers its own, the core brings "tasks" and "saves").
+   Reapplies the preferences after each draw (afterRender), restores the last view once the
+   document is open (onReady), and sets the core's confirm policy (setConfirmPolicy): a question
+   marked `danger: true` runs at once when the user turned confirmations off; unmarked ones
+   always ask. Finance reads its display preferences through the shared reader.
 
-   The right pane is `.settings-main-v129[data-settings-section=ID]` with its header in
-   `.settings-head-v129`: other modules find their section by that attribute. A module that is not
+   The right pane is `.settings-main-v129[data-settings-section=ID]`; a section's bind(root) gets
+   that pane. A module that is not
    loaded leaves its entry disabled with a short note, never a dead button. Installed once. */
 (function () {
   'use strict';
   if (window.__qvSettingsCenterV129) return;
   window.__qvSettingsCenterV129 = true;
 
-  var PREFERENCE_KEY = 'quorvelPreferencesV129';
-  var OLD_PREFERENCE_KEY = 'quorvelPreferencesV128';
+  // The stored text is read and written only through the shared reader; the schema is ours.
+  var sharedPrefs = window.quorvelInterfacePreferences;
   var LAST_VIEW_KEY = 'quorvelLastViewV129';
   var OLD_LAST_VIEW_KEY = 'quorvelLastViewV128';
   var RESTORABLE_VIEWS = ['today', 'month', 'analytics', 'goals', 'work'];
@@ -88,15 +91,8 @@
     });
     return result;
   }
-  function storedPreferencesText() {
-    var text = storedText(PREFERENCE_KEY);
-    return text === null ? storedText(OLD_PREFERENCE_KEY) : text;
-  }
-  function parsePreferences(text) {
-    var parsed = null;
-    try { parsed = text === null ? null : JSON.parse(text); } catch (error) { parsed = null; }
-    return normalizePreferences(parsed);
-  }
+  function storedPreferencesText() { return sharedPrefs.text(); }
+  function parsePreferences(text) { return normalizePreferences(sharedPrefs.parse(text)); }
   function readPreferences() { return parsePreferences(storedPreferencesText()); }
   // Kept in memory and written through; read again only when storage was changed behind our back
   // (the preferences restored by the bridge, another script, storage cleared).
@@ -108,10 +104,6 @@
     return prefs;
   }
   function copyPreferences() { return JSON.parse(JSON.stringify(current())); }
-  function savePreferences() {
-    var s = storage();
-    var text = JSON.stringify(prefs);
-    prefsText = text;
-    try { if (s) s.setItem(PREFERENCE_KEY, text); } catch (error) { /* kept in memory for this run */ }
-  }
+  // When storage refuses, the preferences are kept in memory for this run.
+  function savePreferences() { prefsText = sharedPrefs.write(prefs); }
 

@@ -5,27 +5,8 @@
       '<div class="settings-main-v129" data-settings-section="' + active + '">' + content + '</div></div>';
   }
 
-  // The tasks page of the core draws into #view; its content moves into the right pane without
-  // the tab strip (the section list chooses between tasks and saves now).
-  function renderHostedPage(box, active) {
-    qvSettingsTabV497 = hostedTab = active;
-    renderTaskSettingsPage();
-    // The page put the keyboard back where it was; moving its nodes would drop that.
-    var focused = document.activeElement && box.contains(document.activeElement) ? document.activeElement : null;
-    var caret = focused && typeof focused.selectionStart === 'number' ? [focused.selectionStart, focused.selectionEnd] : null;
-    var fragment = document.createDocumentFragment();
-    while (box.firstChild) fragment.appendChild(box.firstChild);
-    Array.prototype.forEach.call(fragment.querySelectorAll('.settings-tabs-v497'), function (tabs) { tabs.remove(); });
-    box.innerHTML = layoutHtml(active, '');
-    box.querySelector('.settings-main-v129').appendChild(fragment);
-    if (focused && focused.isConnected) {
-      try {
-        focused.focus({ preventScroll: true });
-        if (caret) focused.setSelectionRange(caret[0], caret[1]);
-      } catch (error) { /* not a text field after all */ }
-    }
-  }
-
+  // Every section comes from the core's registry: the centre's own below, the core's "tasks" and
+  // "saves" (or the module that took the place of one), personalization's "appearance".
   // The tab variable the centre last set. Code written for the old tab strip still opens the
   // tasks or saves section by setting the variable before a render.
   var hostedTab = typeof qvSettingsTabV497 === 'string' ? qvSettingsTabV497 : 'tasks';
@@ -37,13 +18,12 @@
       savePreferences();
     }
     var active = sectionId(current().active);
+    if (active === 'tasks' || active === 'saves') qvSettingsTabV497 = hostedTab = active;
     document.body.classList.add('qv-settings-open-v130');
-    if (active === 'tasks' || active === 'saves') {
-      renderHostedPage(box, active);
-    } else {
-      box.innerHTML = layoutHtml(active, BUILDERS[active]());
-    }
-    bindCenter(box, active);
+    var section = settingsSection(active);
+    box.innerHTML = layoutHtml(active, section ? section.html() : '');
+    bindSettingsSection(active, box.querySelector('.settings-main-v129'));
+    bindCenter(box);
   }
 
   function openSection(id) {

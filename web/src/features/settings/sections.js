@@ -185,8 +185,15 @@
         actionRow('link-site', '🌐', 'Официальный сайт', 'Описание, покупка и загрузка приложения.', 'Открыть'));
   }
 
-  var BUILDERS = {
-    home: homeHtml, general: generalHtml, notifications: notificationsHtml, screen: screenHtml, hotkeys: hotkeysHtml,
-    appearance: appearanceHtml, finance: financeHtml, data: dataHtml, about: aboutHtml
-  };
+  // The centre's own sections, registered with the core like everyone else's (the core brings
+  // "tasks" and "saves"; personalization takes the place of "appearance").
+  function bindNotifications(pane) {
+    if (hasFunction(window.quorvelNotificationsV137, 'bindSettings')) window.quorvelNotificationsV137.bindSettings(pane);
+  }
+  [
+    { id: 'home', html: homeHtml }, { id: 'general', html: generalHtml, bind: refreshAutostartSwitch },
+    { id: 'notifications', html: notificationsHtml, bind: bindNotifications }, { id: 'screen', html: screenHtml },
+    { id: 'hotkeys', html: hotkeysHtml }, { id: 'appearance', html: appearanceHtml }, { id: 'finance', html: financeHtml },
+    { id: 'data', html: dataHtml }, { id: 'about', html: aboutHtml }
+  ].forEach(registerSettingsSection);
 

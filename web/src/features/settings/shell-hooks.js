@@ -10,9 +10,10 @@
 
   window.openQuorvelSettingsGroupV129 = openSection;
   window.quorvelPreferencesV129 = copyPreferences;
-  window.showQuorvelPinLockV130 = showPinLock;
+  // The PIN entry points are the centre's own and are defined here only: the command palette's
+  // lock command and the data section call them; the requests go through the core's pinRequest.
   window.setupPin = setupPin;
-  window.showPinLock = showPinLock;
+  window.showPinLock = window.showQuorvelPinLockV130 = showPinLock;
   // For tests and modules that hold a reference: the internals that decide behaviour.
   window.quorvelSettingsCenterV129 = {
     normalizePreferences: normalizePreferences, readPreferences: readPreferences, mixColor: mixColor,
