@@ -97,6 +97,22 @@ describe('settings sections', () => {
     page.close();
   });
 
+  test('a row another feature adds to a section is drawn inside it and bound with it; a failing row is contained', async () => {
+    const page = await openPage({ stored: smallDocument(), settle: 1000 });
+    page.eval(`registerSettingsRow('about', { html: function () { return '<button type="button" id="labRow">Лаборатория 🧪</button>'; },
+      bind: function (root) { root.querySelector('#labRow').addEventListener('click', function () { window.__labClicks = (window.__labClicks || 0) + 1; }); } });
+      registerSettingsRow('about', { html: function () { throw new Error('строка сломана'); } });`);
+    assert.throws(() => page.eval(`registerSettingsRow('about', { html: 'нет' })`), /registerSettingsRow/);
+    page.click('#btnTasksSettings');
+    page.click('.settings-nav-item-v129[data-settings-open="about"]');
+    const about = page.$('.settings-main-v129[data-settings-section="about"] .settings-about-v129');
+    assert.ok(about.querySelector('#restartOnboardingV140'), 'the guide’s own row');
+    page.click(about.querySelector('#labRow'));
+    assert.equal(page.window.__labClicks, 1);
+    assert.ok(page.consoleMessages.some((m) => /строка сломана/.test(m)), 'reported');
+    page.close();
+  });
+
   // The core standing alone draws its settings page: its tab strip, then the chosen section.
   for (const [name, without, savesPanel] of [['without the settings centre', [CENTRE], true], ['without the centre and the saves module', [CENTRE, SAVES], false]]) {
     test(`the core's own settings page ${name}: the tab strip switches tasks and saves, typing survives a redraw`, async () => {

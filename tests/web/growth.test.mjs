@@ -65,11 +65,9 @@ describe('opening', () => {
     page = await start({ ...FRESH, settings: { ...FRESH.settings, onboardingV140Done: true } });
     assert.equal(guide(page), null);
     assert.equal(page.window.quorvelGrowthV140.openOnboarding(false), false);
-    const about = page.document.createElement('section');
-    about.className = 'settings-about-v129';
-    page.$('#view').appendChild(about);
+    page.window.openQuorvelSettingsGroupV129('about');
     await page.tick(0);
-    const row = page.$('#restartOnboardingV140');
+    const row = page.$('.settings-about-v129 #restartOnboardingV140');
     assert.ok(row, 'the restart row is added');
     assert.equal(row.className, 'setting-row-v129 setting-action-v129');
     assert.match(row.textContent, /🚀Повторить первый запускСоздать группу, задачи и цель за три шага\.Открыть →/);

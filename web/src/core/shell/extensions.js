@@ -6,7 +6,7 @@
 // go out as window events: "quorvel-ready", "quorvel-document-replaced",
 // "quorvel-language-change".
 
-var coreExtensionsV1 = { views: {}, afterRender: [], ready: [], isReady: false, sections: [], confirmPolicy: null };
+var coreExtensionsV1 = { views: {}, afterRender: [], ready: [], isReady: false, sections: [], rows: {}, confirmPolicy: null };
 
 // The drawing function of a view the core names (VIEW_IDS) but leaves to a feature, or one that
 // takes the core's own place (the settings centre draws "tasks").
@@ -71,8 +71,24 @@ function settingsSectionIds() { return coreExtensionsV1.sections.map(function (e
 // A failing binder is reported; the section's markup stays and the rest of the page still works.
 function bindSettingsSection(id, root) {
   var entry = settingsSection(id);
-  if (!entry || !entry.bind) return;
-  try { entry.bind(root); } catch (error) { reportQuietly(error); }
+  if (entry && entry.bind) {
+    try { entry.bind(root); } catch (error) { reportQuietly(error); }
+  }
+  runHooks((coreExtensionsV1.rows[id] || []).map(function (row) { return row.bind; }).filter(Boolean), root);
+}
+// A row another feature adds to a section it does not own (the guide's "Повторить первый запуск"
+// in "О программе"): the section's owner places `settingsRowsHtml(id)` where rows belong, and
+// binding the section binds them.
+function registerSettingsRow(sectionId, row) {
+  var r = row || {};
+  if (typeof sectionId !== 'string' || !sectionId || typeof r.html !== 'function') throw new TypeError('registerSettingsRow needs a section id and an html function');
+  if (r.bind !== undefined && r.bind !== null && typeof r.bind !== 'function') throw new TypeError('registerSettingsRow: bind must be a function');
+  (coreExtensionsV1.rows[sectionId] = coreExtensionsV1.rows[sectionId] || []).push({ html: r.html, bind: r.bind || null });
+}
+function settingsRowsHtml(sectionId) {
+  return (coreExtensionsV1.rows[sectionId] || []).map(function (row) {
+    try { return asText(row.html()); } catch (error) { reportQuietly(error); return ''; }
+  }).join('');
 }
 
 // Whether a confirmation is asked at all: `policy(options)` returns true to run its onOk at once

@@ -46,25 +46,24 @@
   }
 
   // The About section's row that opens the guide again; the settings centre draws that section.
-  function ensureRestartRow() {
-    var about = document.querySelector('.settings-about-v129');
-    if (!about || document.getElementById('restartOnboardingV140')) return;
-    var row = document.createElement('button');
-    row.type = 'button';
-    row.id = 'restartOnboardingV140';
-    row.className = 'setting-row-v129 setting-action-v129';
-    row.innerHTML = '<span class="setting-icon-v129" aria-hidden="true">🚀</span>' +
-      '<span class="setting-copy-v129"><b>Повторить первый запуск</b><small>Создать группу, задачи и цель за три шага.</small></span>' +
-      '<span class="setting-action-label-v129">Открыть <b aria-hidden="true">→</b></span>';
-    row.addEventListener('click', function () { openOnboarding(true); });
-    about.appendChild(row);
-  }
+  // "Повторить первый запуск" in the settings centre's "О программе".
+  registerSettingsRow('about', {
+    html: function () {
+      return '<button type="button" id="restartOnboardingV140" class="setting-row-v129 setting-action-v129">' +
+        '<span class="setting-icon-v129" aria-hidden="true">🚀</span>' +
+        '<span class="setting-copy-v129"><b>Повторить первый запуск</b><small>Создать группу, задачи и цель за три шага.</small></span>' +
+        '<span class="setting-action-label-v129">Открыть <b aria-hidden="true">→</b></span></button>';
+    },
+    bind: function (root) {
+      var row = root.querySelector('#restartOnboardingV140');
+      if (row) row.addEventListener('click', function () { openOnboarding(true); });
+    }
+  });
 
   // Once the document is open, however long the start takes (a locked start never opens it).
   function watchStart() {
     onReady(function () {
       if (!stateReady()) return;
-      ensureRestartRow();
       openOnboarding(false);
     });
   }
@@ -74,9 +73,6 @@
       window.quorvelI18n.extend({ entries: { 'Закрыть': 'Close' } });
     }
     window.quorvelGrowthV140 = { openOnboarding: openOnboarding, track: track };
-    if (typeof MutationObserver === 'function') {
-      new MutationObserver(ensureRestartRow).observe(document.documentElement, { childList: true, subtree: true });
-    }
     watchStart();
   } catch (error) {
     if (window.console && console.warn) console.warn('[quorvel] first-run guide', error);

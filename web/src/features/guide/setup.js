@@ -14,8 +14,8 @@
    when that dialog closes. The guide is a layer of the shell's layer owner: Escape and its "×"
    close it, and what was reached and typed stays in memory, so opening it again resumes there.
    It never opens by itself over a document that already holds tasks or ticks: such a document
-   gets the done flag instead. It opens through the core's onReady hook and wraps no core
-   function. Installed once; a failure leaves the page working without the guide. */
+   gets the done flag instead. It opens through the core's onReady hook, adds its About row
+   through registerSettingsRow, and wraps no core function. Installed once; a failure leaves the page working without the guide. */
 (function () {
   'use strict';
   if (window.__qvGrowthV140) return;

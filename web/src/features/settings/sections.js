@@ -174,7 +174,7 @@
       '<p class="muted">Личный центр внимания для Windows.</p></div></header>' +
       '<section class="card settings-about-v129"><img src="static/icon.svg" alt="" width="56" height="56">' +
       '<div><b translate="no">Quorvel</b><small>Версия ' + version + ' · Windows</small>' +
-      '<p class="muted">Ваши пользовательские данные хранятся локально на этом компьютере.</p></div></section>' +
+      '<p class="muted">Ваши пользовательские данные хранятся локально на этом компьютере.</p></div>' + settingsRowsHtml('about') + '</section>' +
       panelHtml('🔗 Связь',
         actionRow('feedback', '💬', 'Отзывы', 'Сообщить о проблеме или предложить улучшение.', label,
           { feedback: true, missing: hasFunction(feedback, 'open') ? null : 'Форма отзывов загружается…' }) +
