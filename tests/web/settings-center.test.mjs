@@ -142,6 +142,16 @@ describe('preferences', () => {
     page.close();
   });
 
+  test('once personalization owns the look, the centre writes no theme or accent tokens of its own', async () => {
+    const stored = { theme: 'dark', accent: '#336699', fontSize: 110 };
+    const page = await settingsPage({ storage: { [NEW_KEY]: JSON.stringify(stored) } });
+    const root = page.document.documentElement.style;
+    for (const name of ['--qv-accent', '--green', '--green-dark', '--green-soft']) assert.equal(root.getPropertyValue(name), '', name);
+    assert.equal(page.document.body.getAttribute('data-qv-theme'), 'light', 'personalization’s mode, not the centre’s stored theme');
+    assert.equal(root.fontSize, '110%', 'the root font size is no role token and stays');
+    page.close();
+  });
+
   test('every change writes the whole object back at once', async () => {
     const page = await settingsPage();
     await openSection(page, 'general');

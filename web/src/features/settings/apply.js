@@ -38,16 +38,18 @@
     if (!body || !root) return;
     // Once the personalization module has claimed the body it owns the light or dark look; a
     // second writer here would undo its choice whenever preferences are applied after it.
-    if (!body.hasAttribute('data-qv-personalization')) body.setAttribute('data-qv-theme', prefs.theme);
+    var claimed = body.hasAttribute('data-qv-personalization');
+    if (!claimed) body.setAttribute('data-qv-theme', prefs.theme);
     body.classList.toggle('qv-compact-v129', prefs.compact === true);
     body.classList.toggle('qv-reduce-motion-v129', prefs.reduceMotion === true);
     body.classList.toggle('qv-hide-money-v129', prefs.hideMoney === true);
     // The default accent leaves the design's own tokens in place: they are tuned for contrast,
-    // while white text on #6d8172 itself falls short of it.
+    // while white text on #6d8172 itself falls short of it. The accent tokens, like the theme,
+    // are personalization's once it has claimed the look: one owner of the role tokens.
     var accent = prefs.accent;
     var tokens = { '--green': accent, '--green-dark': mixColor(accent, 0, 0.28), '--green-soft': mixColor(accent, 255, 0.82), '--qv-accent': accent };
     Object.keys(tokens).forEach(function (name) {
-      if (accent === DEFAULTS.accent || typeof accent !== 'string') root.style.removeProperty(name);
+      if (claimed || accent === DEFAULTS.accent || typeof accent !== 'string') root.style.removeProperty(name);
       else root.style.setProperty(name, tokens[name]);
     });
     var size = Number(prefs.fontSize);
