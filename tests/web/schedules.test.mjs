@@ -10,6 +10,7 @@ import path from 'node:path';
 import { openPage, smallDocument, plain, repoRoot } from './helpers/harness.mjs';
 import { openAt, at, config } from './helpers/notifications.mjs';
 import { buildDocument } from '../fixtures/generate.mjs';
+import { withSchedules } from '../../bench/web/schedules-fixture.mjs';
 
 // Friday 10 March 2028: the week of 29 February (Monday 28 February … Sunday 5 March) is past.
 const NOW = new Date(2028, 2, 10, 12, 0, 0).getTime();
@@ -458,6 +459,36 @@ describe('reminders skip a task that is not due today', () => {
       }
     });
   }
+});
+
+describe('the analytics count every task-day as the day view does', () => {
+  // The analytics walk years of days through a faster path of the model; on a document with
+  // every schedule kind, targets, amounts and a history it must agree with `dayProgress`.
+  test('day percents and per-task credits agree day by day', async () => {
+    const doc = withSchedules(buildDocument({ tasks: 24, days: 200, seed: 5, today: '2024-06-15', history: 5 }));
+    const other = await openPage({ stored: smallDocument(), settle: 4000 });
+    try {
+      const w = other.window;
+      w.state = w.JSON.parse(JSON.stringify(doc));
+      w.normalizeState();
+      const tasks = w.activeHabits();
+      const model = w.analyticsModelV140(0);
+      const days = [...model.dates];
+      assert.ok(tasks.some((t) => t.schedule && t.schedule.kind === 'perWeek') && tasks.some((t) => t.target) && tasks.some((t) => t.scheduleHistory));
+      assert.deepEqual([...model.values], days.map((d) => w.dayProgress(d).percent));
+      const credits = w.taskDayCredits(tasks, days);
+      const mismatches = [];
+      days.forEach((d, i) => tasks.forEach((t, j) => {
+        const status = w.countedTaskStatus(t, d);
+        const expected = status.counts ? status.credit : -1;
+        if (credits[i * tasks.length + j] !== expected) mismatches.push([d, t.id, credits[i * tasks.length + j], expected]);
+      }));
+      assert.deepEqual(mismatches, []);
+      for (const row of model.tasks) assert.equal(row.percent, w.habitPercentForDates(row.id, days), row.title);
+    } finally {
+      other.close();
+    }
+  });
 });
 
 describe('a document without the new members counts exactly as before', () => {

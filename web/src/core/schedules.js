@@ -116,11 +116,18 @@ function cleanValuesAndNotes(doc, keep) {
 
 /* ---------------------------------------------------------------- day numbers */
 
-// Days since 1 January 1970 (UTC calendar, so no clock change moves it).
+// Days since 1 January 1970 (UTC calendar, so no clock change moves it). A pure function of the
+// key, asked for every task on every day: answers are kept (a few thousand keys at most).
+var dayOrdinals = new Map();
 function dayOrdinal(day) {
+  var known = dayOrdinals.get(day);
+  if (known !== undefined) return known;
   var d = new Date(0);
   d.setUTCFullYear(+day.slice(0, 4), +day.slice(5, 7) - 1, +day.slice(8, 10));
-  return Math.round(d.getTime() / 86400000);
+  var ordinal = Math.round(d.getTime() / 86400000);
+  if (dayOrdinals.size > 50000) dayOrdinals.clear();
+  dayOrdinals.set(day, ordinal);
+  return ordinal;
 }
 function dayKeyOfOrdinal(ordinal) {
   var d = new Date(ordinal * 86400000);
@@ -153,13 +160,17 @@ function taskRulesOn(task, day) {
   }
   return rulesOf(task);
 }
-// Weekdays and every N days depend on the date alone; an unknown kind counts as every day.
-function fixedScheduleDue(schedule, day) {
-  if (schedule.kind === 'weekdays') return !Array.isArray(schedule.days) || schedule.days.indexOf(isoWeekday(day)) >= 0;
-  if (schedule.kind === 'everyDays') {
+// Whether the day (with its ordinal) falls on the schedule, the explicit task-day lists aside;
+// no schedule or an unknown kind is every day.
+function scheduleDueAt(task, schedule, day, ordinal) {
+  if (!schedule) return true;
+  var kind = schedule.kind;
+  if (kind === 'weekdays') return !Array.isArray(schedule.days) || schedule.days.indexOf(isoWeekdayOfOrdinal(ordinal)) >= 0;
+  if (kind === 'perWeek') return perWeekDue(task, ordinal);
+  if (kind === 'everyDays') {
     var every = Number(schedule.every);
     if (!(every >= 1) || !validDate(schedule.from)) return true;
-    var since = dayOrdinal(day) - dayOrdinal(schedule.from);
+    var since = ordinal - dayOrdinal(schedule.from);
     return since >= 0 && since % every === 0;
   }
   return true;
@@ -215,9 +226,8 @@ function perWeekFlags(task, id, monday) {
   }
   return flags;
 }
-function perWeekDue(task, day) {
+function perWeekDue(task, ordinal) {
   var id = asText(task.id);
-  var ordinal = dayOrdinal(day);
   var weekday = isoWeekdayOfOrdinal(ordinal);
   var monday = ordinal - weekday + 1;
   var weeks = keptWeeks();
@@ -226,12 +236,7 @@ function perWeekDue(task, day) {
   if (!flags) { flags = perWeekFlags(task, id, monday); weeks.set(key, flags); }
   return flags[weekday - 1];
 }
-// Whether the day falls on the task's schedule (the explicit task-day lists aside).
-function scheduleDueOn(task, schedule, day) {
-  if (!schedule) return true;
-  return schedule.kind === 'perWeek' ? perWeekDue(task, day) : fixedScheduleDue(schedule, day);
-}
-function dueBySchedule(task, day) { return scheduleDueOn(task, taskRulesOn(task, day).schedule, day); }
+function dueBySchedule(task, day) { return scheduleDueAt(task, taskRulesOn(task, day).schedule, day, dayOrdinal(day)); }
 
 /* ---------------------------------------------------------------- values, credit, status */
 
@@ -262,7 +267,7 @@ function countedTaskStatus(task, day) {
   var enabled = isQuorvelTaskEnabledOnDate(id, day);
   if (!enabled && (isQuorvelTaskDisabledOnDate(id, day) || scheduleExcludes(task, day))) return NOT_COUNTED;
   var rules = taskRulesOn(task, day);
-  var due = enabled || scheduleDueOn(task, rules.schedule, day);
+  var due = enabled || !rules.schedule || scheduleDueAt(task, rules.schedule, day, dayOrdinal(day));
   var ticked = isDone(day, id);
   var value = rules.target ? taskValue(day, id) : undefined;
   var credit = dayCredit(ticked, value, rules.target);
@@ -276,6 +281,52 @@ function taskDayStatus(taskOrId, day) {
   return countedTaskStatus(task, day);
 }
 function isTaskDueOn(taskOrId, day) { return taskDayStatus(taskOrId, day).due; }
+
+/* The credit of every counted task on every given day (valid, not disabled as a whole), for
+   views that walk years of days: `credits[d * tasks.length + t]` is the share of task t's
+   weight earned on dates[d], or -1 when it does not count there. Each task's start and
+   switch-off and each day's ticks and lists are read once; a task with a schedule, a target or
+   a history is asked of `countedTaskStatus` day by day, so both ways give the same answers. */
+function taskDayCredits(tasks, dates) {
+  var count = tasks.length;
+  var credits = new Float64Array(dates.length * count);
+  var plans = tasks.map(function (task) {
+    var history = Array.isArray(task.scheduleHistory) && task.scheduleHistory.length > 0;
+    return {
+      task: task, id: asText(task.id), rules: history ? null : rulesOf(task), start: habitStartDate(task),
+      from: validDate(task.disabledFrom) ? task.disabledFrom : '',
+      periods: Array.isArray(task.disabledPeriods) && task.disabledPeriods.length ? task.disabledPeriods : null
+    };
+  });
+  var checks = state && isPlainObject(state.checks) ? state.checks : {};
+  var values = state && isPlainObject(state.values) ? state.values : null;
+  for (var d = 0; d < dates.length; d++) {
+    var day = dates[d];
+    var ordinal = -1;
+    var ticks = hasOwn(checks, day) && isPlainObject(checks[day]) ? checks[day] : null;
+    var amounts = values !== null && hasOwn(values, day) && isPlainObject(values[day]) ? values[day] : null;
+    var enabled = explicitTaskDayList(state.enabledTaskDays, day);
+    var disabled = explicitTaskDayList(state.disabledTaskDays, day);
+    for (var t = 0; t < count; t++) {
+      var plan = plans[t];
+      var id = plan.id;
+      var at = d * count + t;
+      var on = enabled !== null && listHasId(enabled, id);
+      if (!on && ((disabled !== null && listHasId(disabled, id)) || day < plan.start || (plan.from && day >= plan.from) ||
+        (plan.periods && inDisabledPeriod(plan.task, day)))) { credits[at] = -1; continue; }
+      var ticked = ticks !== null && hasOwn(ticks, id) && !!ticks[id];
+      var rules = plan.rules || taskRulesOn(plan.task, day);
+      if (rules === DAILY_RULES) { credits[at] = ticked ? 1 : 0; continue; }
+      if (ordinal < 0) ordinal = dayOrdinal(day);
+      var due = on || !rules.schedule || scheduleDueAt(plan.task, rules.schedule, day, ordinal);
+      var value = rules.target && amounts !== null && hasOwn(amounts, id) ? amounts[id] : undefined;
+      if (typeof value !== 'number' || !(value >= 0)) value = undefined;
+      var credit = dayCredit(ticked, value, rules.target);
+      credits[at] = due || credit > 0 ? credit : -1;
+    }
+  }
+  return credits;
+}
 
 /* ---------------------------------------------------------------- writers */
 

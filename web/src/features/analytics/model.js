@@ -1,27 +1,28 @@
   /* ---------------------------------------------------------------- one pass over the days */
 
-  // Walks `dates` (eligible days) once, task by task, asking the progress model how each task
-  // stands on each day, so every view counts alike (weekly schedules, bonus ticks, partial
-  // amounts). Returns each date's day percent (what `dayProgress` gives) and, per task, the days
-  // it counted on (`available`), the days it earned its whole weight (`done`) and the weight
-  // share earned in all (`earned`, partial amounts in part).
+  // Walks `dates` (eligible days) once with the progress model's credit of each task on each
+  // day, so every view counts alike (weekly schedules, bonus ticks, partial amounts). Returns
+  // each date's day percent (what `dayProgress` gives) and, per task, the days it counted on
+  // (`available`), the days it earned its whole weight (`done`) and the weight share earned in
+  // all (`earned`, partial amounts in part).
   function tallyDates(tasks, weights, dates) {
     var perTask = tasks.map(function () { return { available: 0, done: 0, earned: 0 }; });
     var percents = new Array(dates.length);
     // Whether any task counted on the day: a day without counted weight is no data, not 0 %.
     var weighted = new Array(dates.length);
+    var credits = taskDayCredits(tasks, dates);
+    var count = tasks.length;
     for (var d = 0; d < dates.length; d++) {
-      var day = dates[d];
       var totalWeight = 0, doneWeight = 0;
-      for (var t = 0; t < tasks.length; t++) {
-        var status = countedTaskStatus(tasks[t], day);
-        if (!status.counts) continue;
+      for (var t = 0; t < count; t++) {
+        var credit = credits[d * count + t];
+        if (credit < 0) continue;
         var tally = perTask[t];
         totalWeight += weights[t];
-        doneWeight += weights[t] * status.credit;
+        doneWeight += weights[t] * credit;
         tally.available++;
-        tally.earned += status.credit;
-        if (status.credit >= 1) tally.done++;
+        tally.earned += credit;
+        if (credit >= 1) tally.done++;
       }
       percents[d] = totalWeight > 0 ? percentOf(Math.round(doneWeight * 10000) / 10000, totalWeight) : 0;
       weighted[d] = totalWeight > 0;
