@@ -1,118 +1,16 @@
 /* ===================================================================================== */
-/* 7b. Schedules, targets and day notes                                                  */
+/* 7b. Schedules: due days, credit and the task-day status                               */
 /* ===================================================================================== */
 
 /* Which days a task is due (every day, chosen weekdays, N times a week, every N days), how
-   much of its weight a measured amount earns, a task's note for a day, and the rules that
-   applied on earlier days. The progress model (section 7) counts every task-day through
-   `taskDayStatus`; normalisation (section 6) cleans the members with the `clean…` helpers.
-   A task without `schedule`, `target` and `scheduleHistory` is due on every day it counts and
-   earns its weight by its tick alone, exactly as before these members existed. */
+   much of its weight a tick or a measured amount earns, and the rules that applied on earlier
+   days. The progress model (section 7) counts every task-day through `countedTaskStatus`; the
+   analytics read years of days through `taskDayCredits`. A task without `schedule`, `target`
+   and `scheduleHistory` is due on every day it counts and earns its weight by its tick alone,
+   exactly as before these members existed. The members are cleaned and written in section 7c. */
 
-var TASK_NOTE_LIMIT = 2000;
-// Amounts and recorded values stay below a billion: enough for any count, and exact to the cent.
-var AMOUNT_LIMIT = 1e9;
 var DAILY_RULES = Object.freeze({ schedule: null, target: null });
 var NOT_COUNTED = Object.freeze({ counts: false, due: false, bonus: false, ticked: false, value: undefined, credit: 0, target: null });
-
-/* ---------------------------------------------------------------- cleaning stored members */
-
-// A number ≥ 0 (> 0 with `positive`) below the limit with at most two decimals, or undefined.
-// Float noise from adding steps (0.1 + 0.2) is not a third decimal: it is rounded away.
-function cleanAmount(value, positive) {
-  if (typeof value !== 'number' || !isFinite(value)) return undefined;
-  if (value < 0 || (positive && value <= 0) || value >= AMOUNT_LIMIT) return undefined;
-  var hundredths = Math.round(value * 100);
-  if (Math.abs(value * 100 - hundredths) > Math.max(1e-7, hundredths * 1e-14)) return undefined;
-  return hundredths / 100;
-}
-function isWholeIn(value, low, high) { return typeof value === 'number' && Math.floor(value) === value && value >= low && value <= high; }
-
-// A copy of a valid schedule (weekdays sorted, without repeats), or null. Other members of the
-// object are kept: a newer client may have written them.
-function cleanSchedule(value) {
-  if (!isPlainObject(value)) return null;
-  var kind = value.kind;
-  if (kind === 'daily') return { ...value };
-  if (kind === 'perWeek') return isWholeIn(value.times, 1, 6) ? { ...value } : null;
-  if (kind === 'everyDays') return isWholeIn(value.every, 2, 365) && validDate(value.from) ? { ...value } : null;
-  if (kind !== 'weekdays' || !Array.isArray(value.days) || !value.days.length) return null;
-  var days = [];
-  for (var i = 0; i < value.days.length; i++) {
-    var d = value.days[i];
-    if (!isWholeIn(d, 1, 7)) return null;
-    if (days.indexOf(d) < 0) days.push(d);
-  }
-  return { ...value, days: days.sort() };
-}
-// A copy of a valid target, or null; a unit that is not text is dropped, the target stays.
-function cleanTarget(value) {
-  if (!isPlainObject(value) || (value.mode !== 'atLeast' && value.mode !== 'atMost')) return null;
-  var amount = cleanAmount(value.amount, true);
-  if (amount === undefined) return null;
-  var out = { ...value, amount: amount };
-  if (hasOwn(out, 'unit') && typeof out.unit !== 'string') delete out.unit;
-  return out;
-}
-// Earlier rules, oldest first; an entry without a valid `until` goes, an invalid schedule or
-// target inside an entry goes (that stretch then counts as every day, without a target).
-function cleanScheduleHistory(list) {
-  if (!Array.isArray(list)) return null;
-  var out = [];
-  list.forEach(function (entry) {
-    if (!isPlainObject(entry) || !validDate(entry.until)) return;
-    var copy = { ...entry };
-    ['schedule', 'target'].forEach(function (name) {
-      if (!hasOwn(copy, name)) return;
-      var clean = name === 'schedule' ? cleanSchedule(copy[name]) : cleanTarget(copy[name]);
-      if (clean) copy[name] = clean; else delete copy[name];
-    });
-    out.push(copy);
-  });
-  out.sort(function (a, b) { return a.until < b.until ? -1 : a.until > b.until ? 1 : 0; });
-  return out.filter(function (entry, i) { return i === 0 || entry.until !== out[i - 1].until; });
-}
-// The user's note: kept as typed, cut to its first 2,000 characters (not code units, so an
-// emoji is never split); a blank note is no note.
-function cleanNote(text) {
-  if (typeof text !== 'string' || !text.trim()) return null;
-  if (text.length <= TASK_NOTE_LIMIT) return text;
-  var points = Array.from(text);
-  return points.length <= TASK_NOTE_LIMIT ? text : points.slice(0, TASK_NOTE_LIMIT).join('');
-}
-
-// The task's own members: an invalid schedule, target or history is dropped, nothing else moves.
-function normalizeTaskSchedule(task) {
-  [['schedule', cleanSchedule], ['target', cleanTarget], ['scheduleHistory', cleanScheduleHistory]].forEach(function (pair) {
-    if (!hasOwn(task, pair[0])) return;
-    var clean = pair[1](task[pair[0]]);
-    if (clean) task[pair[0]] = clean; else delete task[pair[0]];
-  });
-}
-// `values` or `taskNotes`: day key → task id → entry. `keep(day, id)` is the ticks' rule, so a
-// task-day whose tick would go loses its value and note too; `clean` checks one entry.
-function cleanTaskDayMap(map, keep, clean) {
-  Object.keys(map).forEach(function (day) {
-    var entries = map[day];
-    if (!validDate(day) || !isPlainObject(entries)) { delete map[day]; return; }
-    Object.keys(entries).forEach(function (id) {
-      var value = keep(day, id) ? clean(entries[id]) : undefined;
-      if (value === undefined || value === null) delete entries[id];
-      else entries[id] = value;
-    });
-    if (!Object.keys(entries).length) delete map[day];
-  });
-}
-function cleanValuesAndNotes(doc, keep) {
-  if (hasOwn(doc, 'values')) {
-    if (isPlainObject(doc.values)) cleanTaskDayMap(doc.values, keep, function (v) { return cleanAmount(v, false); });
-    else delete doc.values;
-  }
-  if (hasOwn(doc, 'taskNotes')) {
-    if (isPlainObject(doc.taskNotes)) cleanTaskDayMap(doc.taskNotes, keep, cleanNote);
-    else delete doc.taskNotes;
-  }
-}
 
 /* ---------------------------------------------------------------- day numbers */
 
@@ -169,11 +67,22 @@ function scheduleDueAt(task, schedule, day, ordinal) {
   if (kind === 'perWeek') return perWeekDue(task, ordinal);
   if (kind === 'everyDays') {
     var every = Number(schedule.every);
-    if (!(every >= 1) || !validDate(schedule.from)) return true;
-    var since = ordinal - dayOrdinal(schedule.from);
+    var from = validOrdinal(schedule.from);
+    if (!(every >= 1) || from !== from) return true;
+    var since = ordinal - from;
     return since >= 0 && since % every === 0;
   }
   return true;
+}
+// The ordinal of a valid day key, NaN otherwise; the answers are kept like dayOrdinal's.
+var validOrdinals = new Map();
+function validOrdinal(text) {
+  var known = validOrdinals.get(text);
+  if (known !== undefined) return known;
+  var ordinal = validDate(text) ? dayOrdinal(text) : NaN;
+  if (validOrdinals.size > 1000) validOrdinals.clear();
+  validOrdinals.set(text, ordinal);
+  return ordinal;
 }
 
 /* ---------------------------------------------------------------- N times a week */
@@ -197,20 +106,20 @@ function keptWeeks() {
 }
 
 // Whether the task can count on the day at all, its schedule aside.
-function countableDay(task, id, day, tracker) {
-  if (day < tracker || isQuorvelDayDisabled(day)) return false;
-  if (isQuorvelTaskEnabledOnDate(id, day)) return true;
-  return !isQuorvelTaskDisabledOnDate(id, day) && !scheduleExcludes(task, day);
-}
 /* Due flags of the week beginning on `monday` (an ordinal), Monday first. A day is due when the
    ticks still missing from its `times` are at least the days left on which the task can count,
    the day itself included whatever its own switch says (so the Month switch can ask). */
-function perWeekFlags(task, id, monday) {
+function perWeekFlags(task, monday) {
+  var id = asText(task.id);
   var tracker = trackerStart();
+  var start = habitStartDate(task);
+  var off = validDate(task.disabledFrom) ? task.disabledFrom : '';
   var countable = [], ticked = [], times = [];
   for (var i = 0; i < 7; i++) {
     var day = dayKeyOfOrdinal(monday + i);
-    countable[i] = countableDay(task, id, day, tracker);
+    // Whether the task can count on the day at all, its schedule aside.
+    countable[i] = day >= tracker && !isQuorvelDayDisabled(day) && (isQuorvelTaskEnabledOnDate(id, day) ||
+      (!isQuorvelTaskDisabledOnDate(id, day) && day >= start && !(off && day >= off) && !inDisabledPeriod(task, day)));
     ticked[i] = countable[i] && isDone(day, id);
     var schedule = taskRulesOn(task, day).schedule;
     times[i] = schedule && schedule.kind === 'perWeek' ? Number(schedule.times) || 0 : 0;
@@ -227,13 +136,13 @@ function perWeekFlags(task, id, monday) {
   return flags;
 }
 function perWeekDue(task, ordinal) {
-  var id = asText(task.id);
   var weekday = isoWeekdayOfOrdinal(ordinal);
   var monday = ordinal - weekday + 1;
   var weeks = keptWeeks();
-  var key = id + '|' + monday;
-  var flags = weeks.get(key);
-  if (!flags) { flags = perWeekFlags(task, id, monday); weeks.set(key, flags); }
+  var ofTask = weeks.get(task);
+  if (!ofTask) { ofTask = new Map(); weeks.set(task, ofTask); }
+  var flags = ofTask.get(monday);
+  if (!flags) { flags = perWeekFlags(task, monday); ofTask.set(monday, flags); }
   return flags[weekday - 1];
 }
 function dueBySchedule(task, day) { return scheduleDueAt(task, taskRulesOn(task, day).schedule, day, dayOrdinal(day)); }
@@ -290,10 +199,11 @@ function isTaskDueOn(taskOrId, day) { return taskDayStatus(taskOrId, day).due; }
 function taskDayCredits(tasks, dates) {
   var count = tasks.length;
   var credits = new Float64Array(dates.length * count);
+  var own = Object.prototype.hasOwnProperty;
   var plans = tasks.map(function (task) {
     var history = Array.isArray(task.scheduleHistory) && task.scheduleHistory.length > 0;
     return {
-      task: task, id: asText(task.id), rules: history ? null : rulesOf(task), start: habitStartDate(task),
+      task: task, id: asText(task.id), rules: history ? null : rulesOf(task), stretches: history ? ruleStretches(task) : null, start: habitStartDate(task),
       from: validDate(task.disabledFrom) ? task.disabledFrom : '',
       periods: Array.isArray(task.disabledPeriods) && task.disabledPeriods.length ? task.disabledPeriods : null
     };
@@ -314,12 +224,12 @@ function taskDayCredits(tasks, dates) {
       var on = enabled !== null && listHasId(enabled, id);
       if (!on && ((disabled !== null && listHasId(disabled, id)) || day < plan.start || (plan.from && day >= plan.from) ||
         (plan.periods && inDisabledPeriod(plan.task, day)))) { credits[at] = -1; continue; }
-      var ticked = ticks !== null && hasOwn(ticks, id) && !!ticks[id];
-      var rules = plan.rules || taskRulesOn(plan.task, day);
+      var ticked = ticks !== null && own.call(ticks, id) && !!ticks[id];
+      var rules = plan.rules || rulesInStretches(plan.stretches, day);
       if (rules === DAILY_RULES) { credits[at] = ticked ? 1 : 0; continue; }
       if (ordinal < 0) ordinal = dayOrdinal(day);
       var due = on || !rules.schedule || scheduleDueAt(plan.task, rules.schedule, day, ordinal);
-      var value = rules.target && amounts !== null && hasOwn(amounts, id) ? amounts[id] : undefined;
+      var value = rules.target && amounts !== null && own.call(amounts, id) ? amounts[id] : undefined;
       if (typeof value !== 'number' || !(value >= 0)) value = undefined;
       var credit = dayCredit(ticked, value, rules.target);
       credits[at] = due || credit > 0 ? credit : -1;
@@ -328,94 +238,18 @@ function taskDayCredits(tasks, dates) {
   return credits;
 }
 
-/* ---------------------------------------------------------------- writers */
-
-// Records the day's amount of a measurable task and sets or clears its tick by the target; an
-// empty value clears both. False (nothing changed) where a tick would be refused, for a task
-// without a target on that day, or for an amount that is not a number ≥ 0 with two decimals.
-function setTaskValue(day, taskId, value) {
-  var id = asText(taskId);
-  var task = habitById(id);
-  if (!task || !mayTick(task, id, day)) return false;
-  var target = taskRulesOn(task, day).target;
-  if (!target) return false;
-  if (value === null || value === undefined || value === '') {
-    dropTaskDayEntry('values', day, id);
-    writeTick(day, id, false);
-    markProgressInputsChanged();
-    return true;
-  }
-  var amount = cleanAmount(value, false);
-  if (amount === undefined) return false;
-  if (!isPlainObject(state.values)) state.values = {};
-  if (!isPlainObject(state.values[day])) state.values[day] = {};
-  state.values[day][id] = amount;
-  writeTick(day, id, valueMeetsTarget(amount, target));
-  markProgressInputsChanged();
-  return true;
+// The rules of each stretch of a task's history, read once: [{ until, rules }], the task's own
+// last (no end).
+function ruleStretches(task) {
+  var out = [];
+  task.scheduleHistory.forEach(function (entry) { if (entry && typeof entry.until === 'string') out.push({ until: entry.until, rules: rulesOf(entry) }); });
+  out.push({ until: null, rules: rulesOf(task) });
+  return out;
 }
-function dropTaskDayEntry(member, day, id) {
-  var map = state[member];
-  if (!isPlainObject(map) || !hasOwn(map, day) || !isPlainObject(map[day])) return;
-  delete map[day][id];
-  if (!Object.keys(map[day]).length) delete map[day];
+function rulesInStretches(stretches, day) {
+  for (var i = 0; i < stretches.length; i++) if (stretches[i].until === null || day <= stretches[i].until) return stretches[i].rules;
+  return DAILY_RULES;
 }
-function taskNote(day, taskId) {
-  var notes = state && state.taskNotes;
-  var entries = isPlainObject(notes) && hasOwn(notes, day) ? notes[day] : null;
-  var id = asText(taskId);
-  return entries && hasOwn(entries, id) && typeof entries[id] === 'string' ? entries[id] : '';
-}
-// Writes the task's note for the day (cut to 2,000 characters; blank text removes it). False for
-// an unknown or uncounted task and for a day whose ticks normalisation would drop.
-function setTaskNote(day, taskId, text) {
-  var id = asText(taskId);
-  var task = habitById(id);
-  if (!state || !task || typeof text !== 'string' || !validDate(day) || isBeforeStart(day) || isFuture(day)) return false;
-  if (task.active === false || isExtraGroupName(task.category)) return false;
-  if (day < habitStartDate(task) && !isQuorvelTaskEnabledOnDate(id, day)) return false;
-  var note = cleanNote(text);
-  if (note === null) { dropTaskDayEntry('taskNotes', day, id); return true; }
-  if (!isPlainObject(state.taskNotes)) state.taskNotes = {};
-  if (!isPlainObject(state.taskNotes[day])) state.taskNotes[day] = {};
-  state.taskNotes[day][id] = note;
-  return true;
-}
-
-/* A new schedule and target from `day` (default today) on. The rules before that day go into
-   `scheduleHistory` with the day before as their `until`, so earlier days keep their counts; an
-   entry reaching into the day is cut short, later ones go. `schedule` null = every day, `target`
-   null = no target. False when the task is unknown or either value is invalid. */
-function editTaskSchedule(taskOrId, schedule, target, day) {
-  var task = habitById(taskIdOf(taskOrId));
-  var from = day === undefined ? todayKey() : day;
-  if (!state || !task || !validDate(from)) return false;
-  var nextSchedule = schedule === null || schedule === undefined ? null : cleanSchedule(schedule);
-  var nextTarget = target === null || target === undefined ? null : cleanTarget(target);
-  if ((schedule && !nextSchedule) || (target && !nextTarget)) return false;
-  if (nextSchedule && nextSchedule.kind === 'daily') nextSchedule = null;
-  var lastDay = addDays(from, -1);
-  var kept = [];
-  var cut = false;
-  (cleanScheduleHistory(task.scheduleHistory) || []).forEach(function (entry) {
-    if (entry.until < from) { kept.push(entry); return; }
-    if (cut) return;
-    cut = true;
-    if (lastDay > lastUntil(kept)) kept.push({ ...entry, until: lastDay });
-  });
-  if (!cut && lastDay > lastUntil(kept) && lastDay >= habitStartDate(task)) {
-    var previous = { until: lastDay, schedule: cleanSchedule(task.schedule) || { kind: 'daily' } };
-    var previousTarget = cleanTarget(task.target);
-    if (previousTarget) previous.target = previousTarget;
-    kept.push(previous);
-  }
-  if (nextSchedule) task.schedule = nextSchedule; else delete task.schedule;
-  if (nextTarget) task.target = nextTarget; else delete task.target;
-  if (kept.length || hasOwn(task, 'scheduleHistory')) task.scheduleHistory = kept;
-  markProgressInputsChanged();
-  return true;
-}
-function lastUntil(entries) { return entries.length ? entries[entries.length - 1].until : ''; }
 
 /* ---------------------------------------------------------------- a task's own run */
 
