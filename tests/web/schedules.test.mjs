@@ -461,6 +461,53 @@ describe('reminders skip a task that is not due today', () => {
   }
 });
 
+describe('saved through the host and opened again', () => {
+  // Friday 10 March 2028: "Зарядка" (Mon/Wed/Fri, weight 5) and "Вода" (at least 8, weight 2) are
+  // due; "Чтение" (3 a week, ticked on Monday) still has room and is left out.
+  test('the same percentages on Today, the sidebar, Month and the analytics after a reopen', async () => {
+    const TODAY = '2028-03-10';
+    const doc = smallDocument({
+      settings: { startDate: '2028-02-01', firstLaunchDate: '2028-02-01', groupOrder: ['Дом'], onboardingV140Done: true },
+      currentMonth: '2028-03',
+      checks: { '2028-03-06': { read: true } },
+      habits: [
+        task('gym', 5, { title: 'Зарядка', schedule: { kind: 'weekdays', days: [1, 3, 5] } }),
+        task('water', 2, { title: 'Вода', target: { amount: 8, unit: 'стаканов', mode: 'atLeast' } }),
+        task('read', 1, { title: 'Чтение', schedule: { kind: 'perWeek', times: 3 } })
+      ]
+    });
+    const first = await openPage({ stored: doc, now: NOW, settle: 4000 });
+    let second;
+    try {
+      const w = first.window;
+      assert.deepEqual(plain(w.activeHabitsOn(TODAY).map((t) => t.id)), ['gym', 'water']);
+      first.click('.habit-item[data-habit="gym"] .check');
+      assert.equal(w.setTaskValue(TODAY, 'water', 4), true);
+      w.saveImmediately('task-value');
+      w.render();
+      await first.tick(1000);
+      assert.deepEqual(first.api.stored.values, { [TODAY]: { water: 4 } });
+      const shown = (page) => ({
+        ring: page.$('.today-main-card .ring').textContent.trim(),
+        side: page.$('#sideSummary .mini-kpi b').textContent.trim(),
+        day: page.window.dayProgress(TODAY).percent,
+        analytics: page.window.analyticsModelV140(7).today
+      });
+      const before = shown(first);
+      assert.deepEqual(before, { ring: '86%', side: '86%', day: 86, analytics: 86 });
+      second = await openPage({ stored: first.api.stored, now: NOW, settle: 4000 });
+      assert.deepEqual(shown(second), before);
+      second.window.view = 'month';
+      second.window.render();
+      assert.ok(second.$('.matrix .cell[data-date="2028-03-09"][data-habit="gym"]').classList.contains('not-due'));
+      assert.ok(second.$('.matrix .cell[data-date="2028-03-06"][data-habit="read"]').classList.contains('done'));
+    } finally {
+      first.close();
+      if (second) second.close();
+    }
+  });
+});
+
 describe('the analytics count every task-day as the day view does', () => {
   // The analytics walk years of days through a faster path of the model; on a document with
   // every schedule kind, targets, amounts and a history it must agree with `dayProgress`.
