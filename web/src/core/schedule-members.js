@@ -39,7 +39,7 @@ function cleanSchedule(value) {
     if (!isWholeIn(d, 1, 7)) return null;
     if (days.indexOf(d) < 0) days.push(d);
   }
-  return { ...value, days: days.sort() };
+  return { ...value, days: days.sort(function (x, y) { return x - y; }) };
 }
 // A copy of a valid target, or null; a unit that is not text is dropped, the target stays.
 function cleanTarget(value) {

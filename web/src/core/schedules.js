@@ -145,7 +145,11 @@ function perWeekDue(task, ordinal) {
   if (!flags) { flags = perWeekFlags(task, monday); ofTask.set(monday, flags); }
   return flags[weekday - 1];
 }
-function dueBySchedule(task, day) { return scheduleDueAt(task, taskRulesOn(task, day).schedule, day, dayOrdinal(day)); }
+// Whether the day falls on the task's schedule, the explicit task-day lists aside.
+function dueBySchedule(task, day) {
+  var schedule = taskRulesOn(task, day).schedule;
+  return !schedule || scheduleDueAt(task, schedule, day, dayOrdinal(day));
+}
 
 /* ---------------------------------------------------------------- values, credit, status */
 

@@ -81,8 +81,8 @@ function monthCellFacts(task, day, dayFacts) {
   return {
     dayOff: d.dayOff, disabled: disabled, beforeTask: beforeTask, switchedOff: switchedOff, beforeTracker: d.beforeTracker,
     future: d.future, blocked: blocked,
-    // A day the task's schedule skips: still tickable (a bonus), never a miss.
-    notDue: !blocked && !taskDayStatus(task, day).due
+    // A day the task's schedule skips (and not enabled there): still tickable, never a miss.
+    notDue: !blocked && !enabled && !dueBySchedule(task, day)
   };
 }
 function monthCellTooltip(task, day, f) {
