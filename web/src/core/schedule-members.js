@@ -18,6 +18,8 @@ var AMOUNT_LIMIT = 1e9;
 function cleanAmount(value, positive) {
   if (typeof value !== 'number' || !isFinite(value)) return undefined;
   if (value < 0 || (positive && value <= 0) || value >= AMOUNT_LIMIT) return undefined;
+  // Whole numbers and most stored amounts are exact already: checkpoints clean every amount.
+  if (Math.floor(value) === value) return value;
   var hundredths = Math.round(value * 100);
   if (Math.abs(value * 100 - hundredths) > Math.max(1e-7, hundredths * 1e-14)) return undefined;
   return hundredths / 100;
@@ -91,12 +93,17 @@ function cleanTaskDayMap(map, keep, clean) {
   Object.keys(map).forEach(function (day) {
     var entries = map[day];
     if (!validDate(day) || !isPlainObject(entries)) { delete map[day]; return; }
-    Object.keys(entries).forEach(function (id) {
+    var left = 0;
+    for (var id in entries) {
+      if (!hasOwn(entries, id)) continue;
       var value = keep(day, id) ? clean(entries[id]) : undefined;
       if (value === undefined || value === null) delete entries[id];
-      else entries[id] = value;
-    });
-    if (!Object.keys(entries).length) delete map[day];
+      else {
+        left++;
+        if (value !== entries[id]) entries[id] = value;
+      }
+    }
+    if (!left) delete map[day];
   });
 }
 function cleanValuesAndNotes(doc, keep) {
