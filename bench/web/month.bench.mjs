@@ -2,8 +2,11 @@
 // drawing the Month view (current month, all groups) and one tick in the matrix from the click to
 // the host-confirmed save.
 //
-//   node bench/web/month.bench.mjs [--rounds N] [--host build/quorvel]
+//   node bench/web/month.bench.mjs [--rounds N] [--host build/quorvel] [--schedules]
 //
+// --schedules: the same document with a third of the tasks on weekly schedules and a sixth
+// measurable (bench/web/schedules-fixture.mjs). Every timed render starts with the progress
+// model's kept weeks forgotten, as after a tick, so no round reuses the one before.
 // With --host the real host binary opens its window (tests/e2e/lib/host.mjs); without, the page
 // talks to the loopback stand-in (bench/web/standin-host.mjs). Two tick figures: with the commit
 // requested at once (the work a tick costs), and through the view's own debounced save request,
@@ -14,16 +17,19 @@
 // ticks in a quick run that overlap the saves.
 import os from 'node:os';
 import { buildDocument } from '../../tests/fixtures/generate.mjs';
+import { withSchedules } from './schedules-fixture.mjs';
 import { summary, openPage, launchChromium, evaluateUninstrumented, ensureWebSocket, option, report as reportLine, openRawSession, rawClick, fmt } from './lib.mjs';
 
 const hostBinary = option('--host');
+const schedules = process.argv.includes('--schedules');
 const ROUNDS = Number(option('--rounds', 20));
 const TARGETS = { render: 40, tick: 60, longestTask: 50, inp: 100 };
 
 const report = (name, s, target) => reportLine(name, s, { target, width: 48 });
 
 if (hostBinary) await ensureWebSocket();
-const doc = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
+const built = buildDocument({ tasks: 60, days: 1095, seed: 11, history: 100 });
+const doc = schedules ? withSchedules(built) : built;
 // The first-run guide would lie over the matrix and take the trusted clicks.
 doc.settings.onboardingV140Done = true;
 const browser = await launchChromium();
@@ -46,7 +52,10 @@ try {
       const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
       await frame();
       const out = [];
+      // The rounds run in one go; without this a round would find the weeks the one before kept.
+      const cold = () => { if (typeof markProgressInputsChanged === 'function') markProgressInputsChanged(); };
       for (let i = 0; i < rounds; i++) {
+        cold();
         const t = performance.now();
         render();
         document.querySelector('.matrix-wrap').getBoundingClientRect();
@@ -62,6 +71,7 @@ try {
         view = 'today';
         render();
         document.body.getBoundingClientRect();
+        cold();
         const t = performance.now();
         view = 'month';
         render();
@@ -76,7 +86,7 @@ try {
     }, ROUNDS);
 
     const load = () => os.loadavg().map((x) => x.toFixed(1)).join(' ');
-    console.log(`\n== Month view, 60 tasks × 3 years (${hostBinary ? 'real host' : 'stand-in host'}; ${os.cpus().length} cores): ${render.rows} rows, ${render.cells} cells`);
+    console.log(`\n== Month view, 60 tasks × 3 years${schedules ? ', weekly schedules and targets' : ''} (${hostBinary ? 'real host' : 'stand-in host'}; ${os.cpus().length} cores): ${render.rows} rows, ${render.cells} cells`);
     report('render() of Month (current month, all groups)', summary(render.samples), TARGETS.render);
     report('opening Month from Today: first frame', summary(render.opened), TARGETS.render);
     report('  the same until every row is drawn', summary(render.whole));

@@ -74,7 +74,8 @@ function inDisabledPeriod(task, day) {
   }
   return false;
 }
-// Exclusion by the task's own schedule, without the explicit task-day lists.
+// Exclusion by the task's start and switch-off, without the explicit task-day lists (the
+// weekly schedule aside: a day it skips still takes a bonus tick).
 function scheduleExcludes(task, day) {
   if (day < habitStartDate(task)) return true;
   if (validDate(task.disabledFrom) && day >= task.disabledFrom) return true;
@@ -92,20 +93,21 @@ function isHabitDisabledOn(task, day) {
   if (validDate(task.disabledFrom) && day >= task.disabledFrom) return true;
   return inDisabledPeriod(task, day);
 }
+// The tasks that count on the day: due by their schedule (or enabled there), or not due but with
+// something earned there (a bonus tick or amount).
 function activeHabitsOn(day) {
   if (!validDate(day) || isQuorvelDayDisabled(day)) return [];
-  return activeHabits().filter(function (task) {
-    return !isHabitBeforeStart(task, day) && !isHabitDisabledOn(task, day);
-  });
+  return activeHabits().filter(function (task) { return countedTaskStatus(task, day).counts; });
 }
 
-function setCheck(day, taskId, value) {
+// Where a tick (or an amount) may be written; a day the task is not due on takes one as a bonus.
+function mayTick(task, id, day) {
   if (!state) return false;
-  var id = asText(taskId);
   if (isQuorvelTaskDisabledOnDate(id, day) || isQuorvelDayDisabled(day)) return false;
   if (!validDate(day) || isBeforeStart(day) || isFuture(day)) return false;
-  var task = habitById(id);
-  if (task && (isHabitBeforeStart(task, day) || isHabitDisabledOn(task, day))) return false;
+  return !(task && (isHabitBeforeStart(task, day) || isHabitDisabledOn(task, day)));
+}
+function writeTick(day, id, value) {
   if (!isPlainObject(state.checks)) state.checks = {};
   if (value) {
     if (!isPlainObject(state.checks[day])) state.checks[day] = {};
@@ -114,6 +116,18 @@ function setCheck(day, taskId, value) {
     delete state.checks[day][id];
     if (!Object.keys(state.checks[day]).length) delete state.checks[day];
   }
+}
+function setCheck(day, taskId, value) {
+  if (!state) return false;
+  var id = asText(taskId);
+  var task = habitById(id);
+  if (!mayTick(task, id, day)) return false;
+  writeTick(day, id, value);
+  // Unticked, an amount that meets the target would still earn the weight: it goes with the tick.
+  var target = !value && task ? taskRulesOn(task, day).target : null;
+  var amount = target ? taskValue(day, id) : undefined;
+  if (amount !== undefined && valueMeetsTarget(amount, target)) dropTaskDayEntry('values', day, id);
+  markProgressInputsChanged();
   return true;
 }
 
@@ -122,15 +136,21 @@ function emptyDayResult(excluded) {
 }
 function dayProgress(day) {
   if (isQuorvelDayDisabled(day)) return emptyDayResult(true);
-  var tasks = activeHabitsOn(day);
-  var ticks = state && hasOwn(state.checks, day) ? state.checks[day] : null;
-  var total = tasks.length, done = 0, totalWeight = 0, doneWeight = 0;
+  var tasks = validDate(day) ? activeHabits() : [];
+  var total = 0, done = 0, totalWeight = 0, doneWeight = 0;
   var open = [];
   tasks.forEach(function (task) {
+    var status = countedTaskStatus(task, day);
+    if (!status.counts) return;
     var w = normalizeWeight(task);
+    total++;
     totalWeight += w;
-    if (ticks && hasOwn(ticks, task.id) && ticks[task.id]) { done++; doneWeight += w; } else open.push(w);
+    doneWeight += w * status.credit;
+    if (status.credit >= 1) done++;
+    else open.push(w * (1 - status.credit));
   });
+  // Partial amounts make fractions; a hair of float noise must not move a rounding.
+  doneWeight = Math.round(doneWeight * 10000) / 10000;
   var percent = 0;
   if (totalWeight > 0 && validDate(day) && !isFuture(day) && !isBeforeStart(day)) percent = percentOf(doneWeight, totalWeight);
   var target = Math.ceil(totalWeight * 0.75);
@@ -139,7 +159,7 @@ function dayProgress(day) {
   if (missing > 0) {
     open.sort(function (a, b) { return b - a; });
     var sum = 0;
-    for (var i = 0; i < open.length && sum < missing; i++) { sum += open[i]; toStrong++; }
+    for (var i = 0; i < open.length && sum < missing - 1e-9; i++) { sum += open[i]; toStrong++; }
     toStrong = Math.max(1, toStrong);
   }
   return {
@@ -148,19 +168,27 @@ function dayProgress(day) {
   };
 }
 
+// A task's rate: the share of its weight earned over the days it counted on (due, or not due
+// with something earned), partial amounts in part.
 function habitRateOver(taskId, days, skipBeforeTracker) {
   var id = asText(taskId);
   var task = habitById(id);
-  var counted = 0, ticked = 0;
+  var counted = 0, earned = 0;
   var start = trackerStart();
   days.forEach(function (day) {
     if (!validDate(day) || isFuture(day) || isQuorvelDayDisabled(day)) return;
     if (skipBeforeTracker && day < start) return;
-    if (task && (isHabitBeforeStart(task, day) || isHabitDisabledOn(task, day))) return;
+    if (!task) {
+      counted++;
+      if (isDone(day, id)) earned++;
+      return;
+    }
+    var status = countedTaskStatus(task, day);
+    if (!status.counts) return;
     counted++;
-    if (isDone(day, id)) ticked++;
+    earned += status.credit;
   });
-  return counted ? percentOf(ticked, counted) : 0;
+  return counted ? percentOf(Math.round(earned * 10000) / 10000, counted) : 0;
 }
 function habitPercent(taskId, n) { return habitRateOver(taskId, lastNDays(n), false); }
 function habitPercentForDates(taskId, days) { return habitRateOver(taskId, Array.isArray(days) ? days : [], true); }
@@ -218,6 +246,7 @@ function setDayDisabled(day, disabled) {
   var list = Array.isArray(state.disabledDays) ? state.disabledDays.filter(function (d) { return d !== day; }) : [];
   if (disabled) list.push(day);
   state.disabledDays = Array.from(new Set(list)).sort();
+  markProgressInputsChanged();
   return !!disabled;
 }
 function toggleDayDisabled(day) {
@@ -240,8 +269,10 @@ function toggleTaskDay(taskOrId, day) {
   var id = asText(task.id);
   var disabledExplicitly = isQuorvelTaskDisabledOnDate(id, day);
   var enabledExplicitly = isQuorvelTaskEnabledOnDate(id, day);
-  var bySchedule = scheduleExcludes(task, day);
+  // A day the task's schedule skips is excluded like a day before its start: the switch enables it.
+  var bySchedule = scheduleExcludes(task, day) || !dueBySchedule(task, day);
   var excluded = disabledExplicitly || (bySchedule && !enabledExplicitly);
+  markProgressInputsChanged();
   if (excluded) {
     taskDayListEdit('disabledTaskDays', day, id, false);
     taskDayListEdit('enabledTaskDays', day, id, bySchedule);
@@ -257,6 +288,7 @@ function disableHabit(id) {
   var task = habitById(id);
   if (!task) return;
   normalizeSwitchOffHistory(task);
+  markProgressInputsChanged();
   var today = todayKey();
   if (validDate(task.disabledFrom) && today >= task.disabledFrom) {
     switchHabitOn(task);
@@ -275,6 +307,7 @@ function disableHabit(id) {
 }
 function switchHabitOn(task) {
   normalizeSwitchOffHistory(task);
+  markProgressInputsChanged();
   var yesterday = addDays(todayKey(), -1);
   if (validDate(task.disabledFrom) && yesterday >= task.disabledFrom) {
     task.disabledPeriods = mergeDisabledPeriods(task.disabledPeriods.concat([{ from: task.disabledFrom, to: yesterday }]));

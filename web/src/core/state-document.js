@@ -51,6 +51,7 @@ function normalizeTaskRecord(task, index, missingId) {
   if (!validDate(task.startDate)) task.startDate = legacyStart(task);
   if (!task.createdAt) task.createdAt = new Date().toISOString();
   task.active = task.active !== false;
+  normalizeTaskSchedule(task);
 }
 
 function normalizeExtraTodos(source) {
@@ -89,7 +90,8 @@ function listHasId(list, id) {
 }
 
 /* Checks cleanup: ticks outside the tracked range or of tasks that can never count go away;
-   ticks on switched-off days stay so they count again once the day is switched back on. */
+   ticks on switched-off days stay so they count again once the day is switched back on. The
+   day's recorded amounts and notes follow their task-day's tick rule. */
 function cleanupChecks(doc) {
   var checks = doc.checks;
   if (!isPlainObject(checks)) return;
@@ -123,6 +125,11 @@ function cleanupChecks(doc) {
       if (!keep) delete ticks[id];
     }
     if (!Object.keys(ticks).length) delete checks[day];
+  });
+  cleanValuesAndNotes(doc, function (day, id) {
+    var info = tasks[id];
+    if (!info || !info.counted || day < start || day > today) return false;
+    return day >= info.start || listHasId(explicitTaskDayList(enabled, day), id);
   });
 }
 function legacyStartFor(task, start, today) {
@@ -288,6 +295,7 @@ function normalizeState() {
   deleteRemovedMembers(s);
   // 12–15. switch-off history, disabled days and task-days, old home layout
   normalizeSwitchesAndLayout(s);
+  markProgressInputsChanged();
 }
 
 /* Core save normalisation: what every checkpoint runs before it is fingerprinted. */
@@ -311,6 +319,7 @@ function coreSaveNormalize(doc) {
     s.goals = normalizeGoals(s.goals);
     cleanupChecks(s);
     s.version = APP_VERSION;
+    markProgressInputsChanged();
   } finally {
     state = previous;
   }

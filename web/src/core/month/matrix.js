@@ -77,9 +77,12 @@ function monthCellFacts(task, day, dayFacts) {
   var disabled = isQuorvelTaskDisabledOnDate(task, day);
   var beforeTask = !enabled && day < habitStartDate(task);
   var switchedOff = !enabled && ((validDate(task.disabledFrom) && day >= task.disabledFrom) || inDisabledPeriod(task, day));
+  var blocked = d.dayOff || d.beforeTracker || beforeTask || switchedOff || disabled;
   return {
     dayOff: d.dayOff, disabled: disabled, beforeTask: beforeTask, switchedOff: switchedOff, beforeTracker: d.beforeTracker,
-    future: d.future, blocked: d.dayOff || d.beforeTracker || beforeTask || switchedOff || disabled
+    future: d.future, blocked: blocked,
+    // A day the task's schedule skips (and not enabled there): still tickable, never a miss.
+    notDue: !blocked && !enabled && !dueBySchedule(task, day)
   };
 }
 function monthCellTooltip(task, day, f) {
@@ -98,6 +101,7 @@ function monthCellState(task, key, dayFacts) {
   var classes = ['cell'];
   if (done) classes.push('done');
   if (f.future) classes.push('future');
+  if (f.notDue) classes.push('not-due');
   if (f.blocked) classes.push('blocked', 'not-started');
   if (f.disabled && !f.dayOff) classes.push('task-date-disabled');
   return {

@@ -1,61 +1,36 @@
   /* ---------------------------------------------------------------- one pass over the days */
 
-  // A task's own schedule, read once per render: its start and its switch-off.
-  function taskSchedule(task) {
-    return { task: task, id: asText(task.id), start: habitStartDate(task), from: validDate(task.disabledFrom) ? task.disabledFrom : '' };
-  }
-  // Whether a task counts on an eligible day: the progress model's schedule (an explicit enable
-  // wins; otherwise neither before its start nor switched off), with the day's explicit lists
-  // looked up once for all tasks.
-  function countsOn(schedule, day, enabledIds, disabledIds) {
-    if (listHasId(enabledIds, schedule.id)) return true;
-    if (day < schedule.start || listHasId(disabledIds, schedule.id)) return false;
-    if (schedule.from && day >= schedule.from) return false;
-    return !inDisabledPeriod(schedule.task, day);
-  }
-
-  // Walks `dates` (eligible days) once, task by task. Returns each date's day percent (what
-  // `dayProgress` gives) and, per task, its available and done days. A day's ticks are read by
-  // walking its own few members rather than asking it about every task.
-  function tallyDates(ctx, schedules, weights, dates) {
-    var perTask = schedules.map(function () { return { available: 0, done: 0 }; });
+  // Walks `dates` (eligible days) once with the progress model's credit of each task on each
+  // day, so every view counts alike (weekly schedules, bonus ticks, partial amounts). Returns
+  // each date's day percent (what `dayProgress` gives) and, per task, the days it counted on
+  // (`available`), the days it earned its whole weight (`done`) and the weight share earned in
+  // all (`earned`, partial amounts in part).
+  function tallyDates(tasks, weights, dates) {
+    var perTask = tasks.map(function () { return { available: 0, done: 0, earned: 0 }; });
     var percents = new Array(dates.length);
     // Whether any task counted on the day: a day without counted weight is no data, not 0 %.
     var weighted = new Array(dates.length);
-    var tasksById = new Map();
-    schedules.forEach(function (schedule, t) {
-      if (!tasksById.has(schedule.id)) tasksById.set(schedule.id, []);
-      tasksById.get(schedule.id).push(t);
-    });
-    var ticked = new Uint8Array(schedules.length);
+    var credits = taskDayCredits(tasks, dates);
+    var count = tasks.length;
     for (var d = 0; d < dates.length; d++) {
-      var day = dates[d];
-      var ticks = hasOwn(ctx.checks, day) ? ctx.checks[day] : null;
-      ticked.fill(0);
-      if (ticks) {
-        Object.keys(ticks).forEach(function (id) {
-          if (ticks[id] && tasksById.has(id)) tasksById.get(id).forEach(function (t) { ticked[t] = 1; });
-        });
-      }
-      var enabledIds = explicitTaskDayList(ctx.enabled, day);
-      var disabledIds = explicitTaskDayList(ctx.disabled, day);
       var totalWeight = 0, doneWeight = 0;
-      for (var t = 0; t < schedules.length; t++) {
-        if (!countsOn(schedules[t], day, enabledIds, disabledIds)) continue;
+      for (var t = 0; t < count; t++) {
+        var credit = credits[d * count + t];
+        if (credit < 0) continue;
+        var tally = perTask[t];
         totalWeight += weights[t];
-        perTask[t].available++;
-        if (ticked[t]) {
-          doneWeight += weights[t];
-          perTask[t].done++;
-        }
+        doneWeight += weights[t] * credit;
+        tally.available++;
+        tally.earned += credit;
+        if (credit >= 1) tally.done++;
       }
-      percents[d] = totalWeight > 0 ? percentOf(doneWeight, totalWeight) : 0;
+      percents[d] = totalWeight > 0 ? percentOf(Math.round(doneWeight * 10000) / 10000, totalWeight) : 0;
       weighted[d] = totalWeight > 0;
     }
     return { percents: percents, weighted: weighted, perTask: perTask };
   }
 
-  function ratio(part, whole) { return whole > 0 ? percentOf(part, whole) : 0; }
+  function ratio(part, whole) { return whole > 0 ? percentOf(Math.round(part * 10000) / 10000, whole) : 0; }
   // The percents of the days that carried weight.
   function dataValues(tally) { return tally.percents.filter(function (v, i) { return tally.weighted[i]; }); }
   function mean(values) {
@@ -73,8 +48,8 @@
       var now = current.perTask[i];
       if (!now.available) return;
       var before = previous.perTask[i];
-      var percent = ratio(now.done, now.available);
-      var previousPercent = ratio(before.done, before.available);
+      var percent = ratio(now.earned, now.available);
+      var previousPercent = ratio(before.earned, before.available);
       rows.push({
         id: asText(task.id), title: asText(task.title), category: task.category || 'Другое',
         color: normalizeTaskColor(task.color), weight: weights[i], completed: now.done, total: now.available,
@@ -95,7 +70,7 @@
       var name = task.category || 'Другое';
       if (!sums[name]) { sums[name] = { total: 0, done: 0 }; order.push(name); }
       sums[name].total += weights[i] * tally.perTask[i].available;
-      sums[name].done += weights[i] * tally.perTask[i].done;
+      sums[name].done += weights[i] * tally.perTask[i].earned;
     });
     return order.filter(function (name) { return sums[name].total > 0; }).map(function (name) {
       return { name: name, percent: ratio(sums[name].done, sums[name].total), totalWeight: sums[name].total, doneWeight: sums[name].done };
@@ -146,10 +121,9 @@
     var dates = periodDates(ctx, period);
     var before = previousDates(ctx, dates, period);
     var tasks = activeHabits();
-    var schedules = tasks.map(taskSchedule);
     var weights = tasks.map(normalizeWeight);
-    var current = tallyDates(ctx, schedules, weights, dates);
-    var previous = tallyDates(ctx, schedules, weights, before);
+    var current = tallyDates(tasks, weights, dates);
+    var previous = tallyDates(tasks, weights, before);
     var values = current.percents;
     var hasPrevious = before.length > 0;
     var known = new Map();
@@ -157,8 +131,9 @@
     dates.forEach(function (day, i) { known.set(day, values[i]); });
 
     var rows = taskRows(tasks, weights, current, previous, hasPrevious);
-    var completions = 0, opportunities = 0;
+    var completions = 0, opportunities = 0, earned = 0;
     rows.forEach(function (row) { completions += row.completed; opportunities += row.total; });
+    current.perTask.forEach(function (tally) { earned += tally.earned; });
     var groups = categoryStats(tasks, weights, current).sort(function (a, b) { return b.percent - a.percent; });
     var currentData = dataValues(current), previousData = dataValues(previous);
     var average = mean(currentData);
@@ -186,7 +161,7 @@
       strongShare: ratio(strongDays, dates.length),
       completions: completions,
       opportunities: opportunities,
-      completionPercent: ratio(completions, opportunities),
+      completionPercent: ratio(earned, opportunities),
       today: known.has(today) ? known.get(today) : dayProgress(today).percent
     };
   }
