@@ -428,6 +428,19 @@ describe('the controls: repeat, budgets, the import dialog', () => {
       assert.equal(page.$('label[for="statementCol-debit"]').textContent, 'Debit');
       assert.equal(page.$('#statementCol-debit option:checked').textContent, 'Debit', 'the bank’s own column name');
       assert.equal(page.$('#statementCol-debit option:checked').getAttribute('translate'), 'no');
+      // The header guess is the user's to change too: without one, its row is data that cannot be read.
+      const header = () => page.$('#statementHeaderRow');
+      assert.equal(header().querySelector('option:checked').textContent, 'Row 1');
+      header().value = '-1';
+      header().dispatchEvent(new w.Event('change', { bubbles: true }));
+      await redrawn(() => page.$('.finance-import-errors-v127'));
+      await page.tick(100); // translated on the next frame
+      assert.equal(page.$('.finance-import-errors-v127 li').textContent, 'Row 1 Unreadable date “Date”');
+      header().value = '0';
+      header().dispatchEvent(new w.Event('change', { bubbles: true }));
+      await redrawn(() => !page.$('.finance-import-errors-v127'));
+      await page.tick(100);
+      assert.equal(page.$('#statementSummaryV127').textContent, 'To be added: 4 transactions');
       w.closeModal();
     } finally { w.quorvelI18n.setLanguage('ru'); }
   });

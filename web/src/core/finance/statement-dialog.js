@@ -67,6 +67,13 @@ function statementColumnOptions(result) {
   }
   return options;
 }
+// The header is one of the first rows, named by its number in the file as a spreadsheet shows it.
+function statementHeaderOptions(result) {
+  var rows = result.rows || [];
+  var options = [['-1', 'Без заголовка']];
+  for (var i = 0; i < Math.min(rows.length, 20); i++) options.push([String(i), 'Строка ' + (rows.lines ? rows.lines[i] : i + 1)]);
+  return options;
+}
 function statementControlsHtml(result) {
   var m = result.mapping || {};
   var columns = statementColumnOptions(result);
@@ -76,6 +83,7 @@ function statementControlsHtml(result) {
     selectHtml('statementSeparator', 'Разделитель', [[';', 'Точка с запятой'], [',', 'Запятая'], ['\t', 'Табуляция']], result.separator) +
     selectHtml('statementDateFormat', 'Формат даты', STATEMENT_DATE_FORMATS.map(function (f) { return [f, f]; }), m.dateFormat) +
     selectHtml('statementDecimal', 'Десятичный знак', [[',', 'Запятая'], ['.', 'Точка']], m.decimal) +
+    selectHtml('statementHeaderRow', 'Строка заголовка', statementHeaderOptions(result), m.headerRow === undefined ? -1 : m.headerRow) +
     column('date', 'Дата') + column('amount', 'Сумма') + column('debit', 'Списание') + column('credit', 'Зачисление') +
     column('description', 'Описание') + column('category', 'Категория') +
     '<label class="finance-check-v127"><input type="checkbox" id="statementFlip"' + (m.flip ? ' checked' : '') + '><span>Поменять знак</span></label></div>';
@@ -158,6 +166,9 @@ function bindStatementControls(box) {
     if (el.id === 'statementEncoding' || el.id === 'statementSeparator') {
       // Another reading of the file: its columns are guessed afresh.
       statementImport.choices = { encoding: $('#statementEncoding').value, separator: $('#statementSeparator').value };
+    } else if (el.id === 'statementHeaderRow') {
+      // Another header names the columns afresh.
+      statementImport.choices = { encoding: result.encoding, separator: result.separator, headerRow: Number(el.value) };
     } else {
       var mapping = Object.assign({}, result.mapping);
       if (el.id === 'statementDateFormat') mapping.dateFormat = el.value;

@@ -96,16 +96,20 @@ function widestRowCount(rows) {
   Object.keys(counts).forEach(function (w) { if (counts[w] > bestCount) { bestCount = counts[w]; best = Number(w); } });
   return best;
 }
-function guessStatementLayout(rows) {
+// `headerRow`: the row the user named as the header (-1: none), or undefined to guess it.
+function guessStatementLayout(rows, headerRow) {
   var mapping = { headerRow: -1, date: -1, amount: -1, debit: -1, credit: -1, description: -1, category: -1, dateFormat: 'DD.MM.YYYY', decimal: ',', flip: false };
   var width = widestRowCount(rows.slice(0, 200));
-  // A header: the first of the early rows that names two or more columns we know.
-  for (var i = 0; i < Math.min(rows.length, 20); i++) {
-    var kinds = rows[i].map(headerKind);
-    if (kinds.filter(Boolean).length >= 2) {
-      mapping.headerRow = i;
-      kinds.forEach(function (kind, column) { if (kind && mapping[kind] < 0) mapping[kind] = column; });
-      break;
+  var named = function (i) {
+    mapping.headerRow = i;
+    rows[i].map(headerKind).forEach(function (kind, column) { if (kind && mapping[kind] < 0) mapping[kind] = column; });
+  };
+  if (typeof headerRow === 'number' && headerRow >= -1 && headerRow < rows.length) {
+    if (headerRow >= 0) named(headerRow);
+  } else {
+    // A header: the first of the early rows that names two or more columns we know.
+    for (var i = 0; i < Math.min(rows.length, 20); i++) {
+      if (rows[i].map(headerKind).filter(Boolean).length >= 2) { named(i); break; }
     }
   }
   var data = rows.slice(mapping.headerRow + 1, mapping.headerRow + 101).filter(function (r) { return r.length === width; });

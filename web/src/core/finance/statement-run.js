@@ -41,7 +41,7 @@ async function readStatement(bytes, choices, onProgress) {
   var rows = reader.rows;
   if (!rows.length) return { error: 'В файле нет строк' };
   await yieldToPage();
-  var mapping = Object.assign(guessStatementLayout(rows), chosen.mapping || {});
+  var mapping = Object.assign(guessStatementLayout(rows, chosen.headerRow), chosen.mapping || {});
   if (tooMany || rows.length - (mapping.headerRow + 1) > STATEMENT_LIMIT_ROWS) return { error: 'В файле больше 20 000 строк — разделите выписку на части' };
   if (mapping.date < 0 || (mapping.amount < 0 && mapping.debit < 0 && mapping.credit < 0)) {
     return { error: 'Не найдены столбцы даты и суммы — укажите их', rows: rows, encoding: decoded.encoding, separator: separator, mapping: mapping };

@@ -12,7 +12,7 @@
     ['Кодировка', 'Encoding'], ['Разделитель', 'Separator'], ['Точка с запятой', 'Semicolon'], ['Запятая', 'Comma'],
     ['Табуляция', 'Tab'], ['Точка', 'Point'], ['Формат даты', 'Date format'], ['Десятичный знак', 'Decimal mark'],
     ['Сумма', 'Amount'], ['Списание', 'Debit'], ['Зачисление', 'Credit'], ['Поменять знак', 'Flip the sign'],
-    ['Импорт', 'Import'], ['Тип', 'Type'], ['Проверка', 'Check'], ['Новая', 'New'], ['Уже импортирована', 'Already imported'],
+    ['Строка заголовка', 'Header row'], ['Без заголовка', 'No header'], ['Импорт', 'Import'], ['Тип', 'Type'], ['Проверка', 'Check'], ['Новая', 'New'], ['Уже импортирована', 'Already imported'],
     ['Похоже на', 'Looks like'], ['Нет даты', 'No date'], ['Нет суммы', 'No amount'], ['Сумма равна нулю', 'The amount is zero'],
     ['Нечего импортировать', 'Nothing to import'], ['В файле нет строк', 'The file has no rows'],
     ['Файл больше 5 МБ — разделите выписку на части', 'The file is over 5 MB — split the statement into parts'],
