@@ -36,6 +36,21 @@ async function screenshot(page, name) {
   await page.evaluate(() => document.fonts && document.fonts.ready);
   await page.screenshot({ path: path.join(shots, name + '.png') });
 }
+// Interface text of the open dialog still in Russian (the user's and the bank's words excluded).
+function russianLeft(page) {
+  return page.evaluate(() => {
+    const left = [];
+    const walk = document.createTreeWalker(document.querySelector('#modal'), NodeFilter.SHOW_TEXT);
+    for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+      if (node.parentElement.closest('[translate="no"], option[translate="no"]')) continue;
+      if (/[А-Яа-яЁё]/.test(node.textContent)) left.push(node.textContent.trim());
+    }
+    for (const el of document.querySelectorAll('#modal [aria-label], #modal [placeholder]')) {
+      for (const a of ['aria-label', 'placeholder']) if (/[А-Яа-яЁё]/.test(el.getAttribute(a) || '')) left.push(el.getAttribute(a));
+    }
+    return left;
+  });
+}
 async function importFile(page, name) {
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#financeImportV127')]);
   await chooser.setFiles(path.join(statements, name));
@@ -141,6 +156,7 @@ test('recurring rent across a restart, statement import and undo, a budget delet
     await page.click('[data-fin-tab="operations"]');
     await importFile(page, 'en-debit-credit.csv');
     assert.equal(await page.textContent('#modalTitle'), 'Import statement');
+    assert.deepEqual(await russianLeft(page), []);
     await quiet(page);
     await assertNoSeriousAxeFindings(page, 'the import dialog in English');
     await screenshot(page, 'import-en');
@@ -148,6 +164,7 @@ test('recurring rent across a restart, statement import and undo, a budget delet
     await page.click('#addIncomeV127');
     await page.waitForSelector('#modal[open] #moneyRepeat');
     assert.equal(await page.textContent('label[for="moneyRepeat"]'), 'Repeat');
+    assert.deepEqual(await russianLeft(page), []);
     await screenshot(page, 'repeat-en');
     await page.click('#modalCancel');
     console.log('finance screenshots: ' + shots);
