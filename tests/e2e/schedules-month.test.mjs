@@ -63,6 +63,7 @@ async function seed(page) {
     for (const n of [1, 5]) results.push(setCheck(day(n), 'run3', true));
     [[0, 8], [1, 4], [2, 6], [4, 2], [5, 8], [6, 0]].forEach(([n, v]) => results.push(setTaskValue(day(n), 'water', v)));
     results.push(setTaskNote(day(1), 'water', 'Мало пил: жара 🌡 <b>'));
+    results.push(setTaskNote(today, 'water', 'Сегодня полдела ☀'));
     // This week up to today: every Wednesday-type day of the schedule done, water half-way.
     for (let d = addDays(monday, 7); d <= today; d = addDays(d, 1)) {
       if (isTaskDueOn('mwf', d) && d < today) results.push(setCheck(d, 'mwf', true));
@@ -188,4 +189,34 @@ test('after a restart Month, Analytics and the sidebar count scheduled and measu
   await assertNoSeriousAxeFindings(page, 'Month in English', { include: '#view' });
   await page.screenshot({ path: path.join(shots, 'schedules-month-en.png') });
   await page.evaluate(() => quorvelI18n.setLanguage('ru'));
+});
+
+test('a day the schedule skips: the real right click enables it, Enter ticks one as a bonus; the host stores both', async () => {
+  const { page } = app;
+  await page.click('#nav [data-view="month"]');
+  await page.waitForSelector('.matrix .cell');
+  const skipped = await page.$$eval('.matrix .cell.not-due:not(.done):not(.future)[data-habit="mwf"]', (cells) => cells.map((c) => c.dataset.date));
+  assert.ok(skipped.length >= 2, 'this month has past days Зарядка is not scheduled on: ' + skipped);
+  const [enableDay, bonusDay] = skipped.slice(-2);
+  const selector = (day) => `.matrix .cell[data-date="${day}"][data-habit="mwf"]`;
+  const before = await page.evaluate((day) => dayProgress(day).total, enableDay);
+
+  await page.click(selector(enableDay), { button: 'right' });
+  await page.waitForFunction((s) => !document.querySelector(s).classList.contains('not-due'), selector(enableDay), { timeout: 5000 });
+  assert.equal(await page.getAttribute(selector(enableDay), 'title'), 'ЛКМ — отметить выполнение. ПКМ — отключить задачу только на этот день');
+  assert.equal(await page.evaluate((day) => dayProgress(day).total, enableDay), before + 1, 'the day now counts the task');
+
+  await page.focus(selector(bonusDay));
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((s) => document.querySelector(s).classList.contains('done'), selector(bonusDay), { timeout: 5000 });
+  assert.ok((await page.getAttribute(selector(bonusDay), 'class')).includes('not-due'), 'still not scheduled, shown as done');
+
+  let stored;
+  for (let i = 0; i < 40; i++) {
+    stored = await page.evaluate(async () => (await (await fetch('/api/state', { cache: 'no-store' })).json()).state);
+    if ((stored.enabledTaskDays || {})[enableDay] && (stored.checks[bonusDay] || {}).mwf) break;
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+  assert.deepEqual(stored.enabledTaskDays[enableDay], ['mwf']);
+  assert.equal(stored.checks[bonusDay].mwf, true);
 });
