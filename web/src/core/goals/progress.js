@@ -120,12 +120,15 @@ function goalAdvice(goal, progress) {
   var g = goal || {};
   var task = goalLinkedTask(g);
   var today = todayKey();
+  // The task's schedule may skip today: then "close it today" would ask for a bonus as a duty.
+  var dueToday = !task || isQuorvelTaskEnabledOnDate(task, today) || dueBySchedule(task, today);
   if (normalizeGoalKind(g.kind) === 'streak' && task) {
     var completed = goalStreakCount(g);
     var target = goalStreakTarget(g);
     var unit = goalUnit(g, 'дней');
     var left = Math.max(0, target - completed);
     if (left === 0) return 'Цель закрыта: ' + goalCountLabel(completed, target, target, unit) + '. Поддерживай привычку, чтобы не потерять форму.';
+    if (!isDone(today, task.id) && !dueToday) return 'Сегодня «' + task.title + '» не по расписанию. Осталось ' + left + ' ' + goalUnitText(left, unit) + '; отметка сверх плана тоже засчитается.';
     if (!isDone(today, task.id)) return 'Сегодня закрой «' + task.title + '». Осталось ' + left + ' ' + goalUnitText(left, unit) + '; цель считается только по фактическим отметкам.';
     return 'Сегодняшняя отметка есть. Осталось ' + left + ' ' + goalUnitText(left, unit) + '; завтра повтори «' + task.title + '».';
   }
@@ -134,7 +137,8 @@ function goalAdvice(goal, progress) {
     return 'Все этапы закрыты. Проверь результат, зафиксируй выводы и поставь следующую цель только после проверки.';
   }
   if (task) {
-    return isDone(today, task.id) ? 'Связанная задача сегодня выполнена. Держи темп ещё 2–3 дня.' : 'Сегодня начни со связанной задачи «' + task.title + '».';
+    if (isDone(today, task.id)) return 'Связанная задача сегодня выполнена. Держи темп ещё 2–3 дня.';
+    return dueToday ? 'Сегодня начни со связанной задачи «' + task.title + '».' : 'Сегодня «' + task.title + '» не по расписанию: держи темп в дни по расписанию.';
   }
   var percent = (progress || goalProgress(g)).percent;
   return percent >= 100 ? 'Цель закрыта.' : 'Сделай следующий маленький шаг и обнови прогресс цели.';

@@ -33,26 +33,33 @@ function legendSamples(withPercent) {
 function heatmapLegend() { return '<div class="heat-help"><div class="heat-legend">' + legendSamples(true) + '</div></div>'; }
 function compactLegend() { return '<div class="compact-legend">' + legendSamples(false) + '</div>'; }
 
-// Weighted percentage per group over the given days; disabled whole days and task-days on
-// which a task does not count are left out, and so are groups with nothing planned.
+// Weighted percentage per group over the given days, counted by the progress model: a task-day
+// counts when the model counts it (due, or not due with something earned) and earns its weight
+// times its credit, so schedules and partial amounts reach the bars as they reach the day
+// percentages. Disabled whole days are left out, and so are groups with nothing planned.
 function categoryBars(days) {
   var counted = (Array.isArray(days) ? days : []).filter(function (day) { return validDate(day) && !isQuorvelDayDisabled(day); });
   var tasks = activeHabits();
-  var groups = groupHabits(tasks);
-  var order = [];
-  tasks.forEach(function (task) { var name = taskGroupName(task); if (order.indexOf(name) < 0) order.push(name); });
+  // The model's batch reader: the same answers as taskDayStatus, each task's members read once.
+  var credits = taskDayCredits(tasks, counted);
+  // Groups in the order they first occur among the tasks; a Map, as a group may be named "constructor".
+  var sums = new Map();
+  tasks.forEach(function (task, t) {
+    var name = taskGroupName(task);
+    var sum = sums.get(name);
+    if (!sum) { sum = { planned: 0, done: 0 }; sums.set(name, sum); }
+    var weight = normalizeWeight(task);
+    for (var d = 0; d < counted.length; d++) {
+      var credit = credits[d * tasks.length + t];
+      if (credit < 0) continue;
+      sum.planned += weight;
+      sum.done += weight * credit;
+    }
+  });
   var rows = [];
-  order.forEach(function (name) {
-    var planned = 0, done = 0;
-    groups[name].forEach(function (task) {
-      var weight = normalizeWeight(task);
-      counted.forEach(function (day) {
-        if (isHabitBeforeStart(task, day) || isHabitDisabledOn(task, day)) return;
-        planned += weight;
-        if (isDone(day, task.id)) done += weight;
-      });
-    });
-    if (planned > 0) rows.push({ name: name, percent: percentOf(done, planned) });
+  sums.forEach(function (sum, name) {
+    // Partial amounts make fractions; a hair of float noise must not move a rounding.
+    if (sum.planned > 0) rows.push({ name: name, percent: percentOf(Math.round(sum.done * 10000) / 10000, sum.planned) });
   });
   if (!rows.length) return '<div class="empty">Нет данных за выбранный период</div>';
   return '<div class="bars">' + rows.map(function (row) {

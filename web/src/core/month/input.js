@@ -55,7 +55,8 @@ function monthKey(event, down) {
 function monthCellLeftClick(cell) {
   if (cell.classList.contains('future') || cell.classList.contains('blocked')) return;
   var day = cell.dataset.date, id = cell.dataset.habit;
-  if (!setCheck(day, id, !isDone(day, id))) return;
+  // The click turns what the cell shows: a cell done by its amount alone is unticked (and loses it).
+  if (!setCheck(day, id, !(isDone(day, id) || taskDayStatus(id, day).credit >= 1))) return;
   window.renderMonthKeepingPositionV131();
   saveNow('task-check');
 }

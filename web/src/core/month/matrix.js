@@ -69,8 +69,10 @@ function monthColumnsFacts(keys) {
   keys.forEach(function (key) { facts[key] = monthDayFacts(key); });
   return facts;
 }
-// Why a task-day cannot be ticked, as the cell shows it. `dayFacts`: the day's monthDayFacts, when
-// the caller already has them.
+// Why a task-day cannot be ticked, as the cell shows it, and how the model counts it there.
+// `dayFacts`: the day's monthDayFacts, when the caller already has them. `status` is the model's
+// taskDayStatus for a task with a schedule or a target (null for an everyday task without one,
+// which is due on every day it is not blocked, and for blocked cells).
 function monthCellFacts(task, day, dayFacts) {
   var d = dayFacts || monthDayFacts(day);
   var enabled = isQuorvelTaskEnabledOnDate(task, day);
@@ -78,41 +80,69 @@ function monthCellFacts(task, day, dayFacts) {
   var beforeTask = !enabled && day < habitStartDate(task);
   var switchedOff = !enabled && ((validDate(task.disabledFrom) && day >= task.disabledFrom) || inDisabledPeriod(task, day));
   var blocked = d.dayOff || d.beforeTracker || beforeTask || switchedOff || disabled;
+  var status = blocked || taskRulesOn(task, day) === DAILY_RULES ? null : countedTaskStatus(task, day);
   return {
     dayOff: d.dayOff, disabled: disabled, beforeTask: beforeTask, switchedOff: switchedOff, beforeTracker: d.beforeTracker,
-    future: d.future, blocked: blocked,
+    future: d.future, blocked: blocked, status: status,
     // A day the task's schedule skips (and not enabled there): still tickable, never a miss.
-    notDue: !blocked && !enabled && !dueBySchedule(task, day)
+    notDue: !!status && !status.due
   };
 }
-function monthCellTooltip(task, day, f) {
+function monthCellTooltip(task, day, f, done) {
   if (f.dayOff) return 'Весь день отключён. ПКМ по заголовку даты — включить день';
   if (f.disabled) return 'Задача отключена только на ' + formatDateShort(day) + '. ПКМ — включить';
   if (f.switchedOff) return 'Задача отключена через раздел «Задачи» на эту дату';
   if (f.beforeTask) return 'Задача считается с ' + formatDateShort(habitStartDate(task));
   if (f.beforeTracker) return 'Дата раньше начала ведения трекера';
+  if (f.notDue && f.future) return 'Не по расписанию. ПКМ — заранее включить задачу на эту дату';
+  if (f.notDue) return done ? 'Не по расписанию, выполнено сверх плана. ЛКМ — снять отметку. ПКМ — включить задачу на этот день'
+    : 'Не по расписанию. ЛКМ — отметить сверх плана. ПКМ — включить задачу на этот день';
   if (f.future) return 'Будущий день. ПКМ — заранее отключить задачу только на эту дату';
   return 'ЛКМ — отметить выполнение. ПКМ — отключить задачу только на этот день';
 }
-// What one cell shows, before the decoration of disabled whole days.
+// An amount as the Russian interface writes it (decimal comma); English turns the comma back.
+function monthAmountText(n) { return String(Math.round(n * 100) / 100).replace('.', ','); }
+// The amount line of a measurable task's tooltip: "5 из 8 стаканов". The unit is the user's text.
+function monthAmountLine(status) {
+  var target = status.target;
+  var unit = typeof target.unit === 'string' && target.unit.trim() ? ' ' + target.unit.trim() : '';
+  var limit = (target.mode === 'atMost' ? 'не более ' : '') + monthAmountText(Number(target.amount)) + unit;
+  if (status.value === undefined) return 'Количество не записано, норма: ' + limit;
+  return monthAmountText(status.value) + ' из ' + limit;
+}
+// What one cell shows, before the decoration of disabled whole days: a bonus tick on a day the
+// schedule skips shows as done; an amount short of its target fills the cell in part.
 function monthCellState(task, key, dayFacts) {
   var f = monthCellFacts(task, key, dayFacts);
-  var done = !f.blocked && isDone(key, task.id);
+  var s = f.status;
+  var measured = !!(s && s.target);
+  // An "at most" amount within its limit earns the whole weight even where no tick was written.
+  var done = !f.blocked && (isDone(key, task.id) || (measured && s.credit >= 1));
+  var credit = measured && !done ? s.credit : 0;
+  var partial = credit > 0 && credit < 1;
+  var note = f.blocked ? '' : taskNote(key, task.id);
   var classes = ['cell'];
   if (done) classes.push('done');
   if (f.future) classes.push('future');
   if (f.notDue) classes.push('not-due');
+  if (partial) classes.push('partial');
+  if (note) classes.push('has-note');
   if (f.blocked) classes.push('blocked', 'not-started');
   if (f.disabled && !f.dayOff) classes.push('task-date-disabled');
+  var title = monthCellTooltip(task, key, f, done);
+  if (measured && !(f.future && s.value === undefined)) title += '\n' + monthAmountLine(s);
+  if (note) title += '\nЗаметка: ' + note;
   return {
     dayOff: f.dayOff, column: f.disabled && !f.dayOff ? 'task-date-disabled-column' : '', className: classes.join(' '),
-    pressed: f.disabled ? 'true' : 'false', title: monthCellTooltip(task, key, f), text: done ? '✓' : ''
+    // The share filled is a number, not a colour: the sheet paints it with the task's colour.
+    style: '--task-color:' + taskColorHex(task.color) + (partial ? ';--fill:' + Math.round(credit * 1000) / 1000 : ''),
+    pressed: f.disabled ? 'true' : 'false', title: title, text: done ? '✓' : ''
   };
 }
 function monthCellHtml(task, key, c) {
   return '<td' + (c.column ? ' class="' + c.column + '"' : '') + '>' +
     '<button type="button" class="' + c.className + '" data-date="' + key + '" data-habit="' + escapeAttr(task.id) + '"' +
-    ' style="--task-color:' + taskColorHex(task.color) + '" aria-pressed="' + c.pressed + '"' +
+    ' style="' + c.style + '" aria-pressed="' + c.pressed + '"' +
     ' title="' + escapeAttr(c.title) + '"' + (c.ariaDisabled ? ' aria-disabled="true"' : '') + '>' + c.text + '</button></td>';
 }
 // One cell by itself, before the matrix silences the cells of a disabled whole day.

@@ -58,7 +58,7 @@ function decoratedCellState(c) {
   return {
     dayOff: true, column: (c.column ? c.column + ' ' : '') + 'day-disabled-column',
     className: c.className.split(' ').filter(function (name) { return name !== 'done'; }).concat('day-disabled').join(' '),
-    pressed: c.pressed, title: DAY_OFF_CELL_TITLE, text: '', ariaDisabled: true
+    style: c.style, pressed: c.pressed, title: DAY_OFF_CELL_TITLE, text: '', ariaDisabled: true
   };
 }
 
@@ -115,6 +115,7 @@ function refreshMonthMatrix(wrap, rows, year, month) {
       var button = td.firstElementChild;
       setIfChanged(td, 'class', c.column || null);
       setIfChanged(button, 'class', c.className);
+      setIfChanged(button, 'style', c.style);
       setIfChanged(button, 'aria-pressed', c.pressed);
       setIfChanged(button, 'aria-disabled', c.ariaDisabled ? 'true' : null);
       setTooltipIfChanged(button, c.title);

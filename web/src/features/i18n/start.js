@@ -4,6 +4,8 @@
   addPatterns(FINANCE_ANALYTICS_PATTERNS);
   addEntries(FINANCE_MORE_ENTRIES);
   addPatterns(FINANCE_MORE_PATTERNS);
+  addEntries(SCHEDULES_MONTH_ENTRIES);
+  addPatterns(SCHEDULES_MONTH_PATTERNS);
   addEntries(CORE_ENTRIES);
   addPatterns(CORE_PATTERNS);
 

@@ -36,9 +36,10 @@
     { id: 'settings', label: '🎨 Настройки', name: 'Настройки' }
   ];
   var ALL_PARTS = PARTS.map(function (p) { return p.id; });
-  // What belongs to the tasks besides the tasks themselves: their ticks, one-off todos and the
-  // day and task-day switches, so every tick of a backup counts as it did there.
-  var TASK_MEMBERS = ['habits', 'checks', 'extraTodos', 'disabledDays', 'disabledTaskDays', 'enabledTaskDays'];
+  // What belongs to the tasks besides the tasks themselves (whose schedules, targets and their
+  // history travel inside each task): their ticks, recorded amounts and day notes, one-off todos
+  // and the day and task-day switches, so every tick of a backup counts as it did there.
+  var TASK_MEMBERS = ['habits', 'checks', 'values', 'taskNotes', 'extraTodos', 'disabledDays', 'disabledTaskDays', 'enabledTaskDays'];
   var DOCUMENT_MEMBERS = { habits: 'array', goals: 'array', money: 'array', checks: 'object', extraTodos: 'object', settings: 'object' };
   var UNSAFE_KEYS = { __proto__: true, constructor: true, prototype: true };
   var IMPORT_FAILED = 'Файл JSON не подходит';

@@ -135,6 +135,25 @@
       if (!isPlainObject(next.checks[day])) next.checks[day] = {};
       next.checks[day][id] = true;
     });
+    // An amount or a note entered since the copy belongs with the ticks of that time.
+    ['values', 'taskNotes'].forEach(function (member) { keepLaterEntries(next, current, snapshot, member, tasks); });
+  }
+  function keepLaterEntries(next, current, snapshot, member, tasks) {
+    var mine = current && current[member];
+    if (!isPlainObject(mine)) return;
+    var theirs = isPlainObject(snapshot && snapshot[member]) ? snapshot[member] : {};
+    var today = todayKey();
+    Object.keys(mine).forEach(function (day) {
+      var entries = mine[day];
+      if (!validDate(day) || day > today || !isPlainObject(entries)) return;
+      var had = isPlainObject(theirs[day]) ? theirs[day] : {};
+      Object.keys(entries).forEach(function (id) {
+        if (hasOwn(had, id) || !tasks[id]) return;
+        if (!isPlainObject(next[member])) next[member] = {};
+        if (!isPlainObject(next[member][day])) next[member][day] = {};
+        next[member][day][id] = entries[id];
+      });
+    });
   }
   /* The current document with the chosen sections of the snapshot; neither argument changes.
      `options.keepLater` keeps the ticks made since the copy; `options.whole` brings back the whole
