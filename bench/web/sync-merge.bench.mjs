@@ -72,6 +72,9 @@ for (let i = 0; i < ROUNDS + 2; i++) {
   samples.round.push(t3 - t0);
 }
 
+// For scale on a busy machine: one JSON round trip of the same document in the same process.
+const scale = [];
+for (let i = 0; i < ROUNDS; i++) { const t = performance.now(); JSON.parse(JSON.stringify(docA)); scale.push(performance.now() - t); }
 const elementCount = S.elementsOf(base).size;
 console.log(`sync merge, 60 tasks × 3 years (${elementCount} elements), ${ROUNDS} rounds`);
 report('elementsOf (own document)', summary(samples.elements));
@@ -80,6 +83,7 @@ report('merge (own + one peer)', summary(samples.merge));
 report('whole round', summary(samples.round), { target: TARGET_MS });
 // On a shared machine the wall time includes waiting for a core; the process's own time does not.
 report('whole round, CPU time of this process', summary(samples.cpu), { target: TARGET_MS });
+report('for scale: JSON.parse(JSON.stringify(doc))', summary(scale));
 if (!merged.changed) throw new Error('the merge saw no change');
 
 // Size of what is published. Three ways clocks may lie in a device's meta: the whole document

@@ -282,7 +282,9 @@ describe('merge of three replicas', () => {
       const runs = r.meta.runs;
       let counted = 0;
       for (let i = 1; i < runs.length; i += 2) counted += runs[i];
-      assert.equal(counted, S.elementsOf(r.document).size, 'one clock for every element shown');
+      const keys = [...S.elementsOf(r.document).keys()];
+      assert.equal(counted, keys.length, 'one clock for every element shown');
+      assert.deepEqual(keys, [...keys].sort(), 'elements come in key order, which the clocks follow');
       // Nothing is stamped 0 once every device has stamped its start.
       assert.ok(!runs.some((ci, i) => i % 2 === 0 && ci < 0));
     }), { numRuns: 100 });
@@ -402,7 +404,8 @@ describe('stamping and the rules of a version', () => {
       '"checks":{"__proto__":{"habit_ok":true}},"settings":{"startDate":"2026-09-01","finance":{"budgets":{"__proto__":1,"Еда":10}}}}');
     const keys = [...S.elementsOf(hostile).keys()];
     assert.ok(!keys.some((k) => /__proto__|constructor/.test(k)), keys.join(' '));
-    const built = S.merge(fileOf(a), [{ document: hostile, meta: null }], { today: TODAY }).document;
+    const hostileMeta = { format: 1, devices: ['x'], clocks: [[T0 + DAY, 0, 0]], runs: [], held: { 'check/2026-12-17/__proto__': [0, '{"polluted":1}'], 'setting/__proto__': [0, '{"polluted":1}'] }, gone: {}, seen: {}, hlc: [T0, 0] };
+    const built = S.merge(fileOf(a), [{ document: hostile, meta: null }, { document: { settings: {} }, meta: hostileMeta }], { today: TODAY }).document;
     assert.equal(({}).polluted, undefined);
     assert.equal(Object.getPrototypeOf(built.settings.finance.budgets), vm.runInContext('Object.prototype', context));
     assert.equal(vm.runInContext('({}).polluted', context), undefined);

@@ -16,7 +16,7 @@
   }
   function versionsOf(doc, meta) {
     var elements = elementsOf(doc);
-    var keys = Array.from(elements.keys()).sort();
+    var keys = Array.from(elements.keys()); // in key order already
     var versions = new Map();
     var m = plain(meta) && meta.format === 1 ? meta : null;
     var devices = m && Array.isArray(m.devices) ? m.devices : [];
@@ -48,7 +48,16 @@
   // `keys`: the sorted keys of the document's elements, whose clocks go in runs.
   function pack(versions, keys, hlc, seen) {
     var devices = [], deviceIndex = Object.create(null), clocks = [], clockIndex = Object.create(null);
+    // Versions stamped together share one clock array: looking it up by identity first spares
+    // building its name for each of tens of thousands of elements.
+    var lastClock = null, lastIndex = -1;
     var indexOf = function (c) {
+      if (c === lastClock) return lastIndex;
+      lastClock = c;
+      lastIndex = nameIndex(c);
+      return lastIndex;
+    };
+    var nameIndex = function (c) {
       if (isZero(c)) return -1;
       var name = c[0] + ',' + c[1] + ',' + c[2];
       if (clockIndex[name] === undefined) {
@@ -106,7 +115,7 @@
     var opts = options || {};
     var prev = versionsOf(previousDoc, meta);
     var current = elementsOf(savedDoc);
-    var keys = Array.from(current.keys()).sort();
+    var keys = Array.from(current.keys());
     var clock = null;
     var stampClock = function () {
       if (!clock) { var t = tick(prev.hlc, opts.now); clock = [t[0], t[1], String(opts.deviceId || '')]; }
@@ -158,14 +167,19 @@
       return info;
     };
     return function (key) {
-      var parent = parentOf(key);
-      if (parent) return textOf(parent) !== null;
-      var p = key.split('/');
-      if (p[0] === 'taskDayOff' || p[0] === 'taskDayOn') return !!task(p[2]);
-      if (p[0] !== 'check' && p[0] !== 'taskValue') return true;
-      var info = task(p[2]), day = p[1];
+      var cut = key.indexOf('/');
+      var kind = cut < 0 ? key : key.slice(0, cut);
+      if (kind === 'habit' || kind === 'goal') {
+        var parent = parentOf(key);
+        return !parent || textOf(parent) !== null;
+      }
+      if (kind !== 'check' && kind !== 'taskValue' && kind !== 'taskDayOff' && kind !== 'taskDayOn') return true;
+      var second = key.indexOf('/', cut + 1), third = key.indexOf('/', second + 1);
+      var day = key.slice(cut + 1, second), id = key.slice(second + 1, third < 0 ? key.length : third);
+      if (kind === 'taskDayOff' || kind === 'taskDayOn') return !!task(id);
+      var info = task(id);
       if (!info || !info.counted || !validDay(day) || (start && day < start) || (today && day > today)) return false;
-      return !info.start || day >= info.start || textOf('taskDayOn/' + day + '/' + p[2]) !== null;
+      return !info.start || day >= info.start || textOf('taskDayOn/' + day + '/' + id) !== null;
     };
   }
 
@@ -197,7 +211,8 @@
       if (show) shownKeys.push(k);
       if (v.held === show) regrouped.push(k);
     });
-    var versions = new Map(winners);
+    var conflicts = conflictsOf(replicas, winners, Array.from(contested).sort());
+    var versions = winners;
     regrouped.forEach(function (k) { var v = versions.get(k); versions.set(k, { t: v.t, c: v.c, held: !v.held }); });
     shownKeys.sort();
     var textOf = function (k) { return versions.get(k).t; };
@@ -217,7 +232,7 @@
       document: document,
       meta: pack(versions, shownKeys, hlc, seen),
       changed: changed,
-      conflicts: conflictsOf(replicas, winners, Array.from(contested).sort())
+      conflicts: conflicts
     };
   }
 

@@ -84,92 +84,127 @@
 
   /* ---- elements ---- */
 
-  function recordElements(out, prefix, list, orderKey, fieldsOf) {
-    var ids = [], seen = Object.create(null);
+  // Elements come out in the order of their keys (code units), one small sort per group of keys
+  // sharing a prefix, so no caller sorts tens of thousands of keys. A prefix ends in "/" and parts
+  // never hold "/", so sorted groups in sorted order give sorted keys.
+  function emit(out, prefix, texts) {
+    var names = Object.keys(texts).sort();
+    for (var i = 0; i < names.length; i++) out.set(prefix + names[i], texts[names[i]]);
+  }
+  function texts() { return Object.create(null); }
+  // Records with ids and fields (tasks, goals, steps) into `into`; returns the ids in order.
+  function records(into, list, fieldsOf) {
+    var ids = [];
+    if (!Array.isArray(list)) return ids;
     list.forEach(function (rec) {
-      if (!plain(rec) || !usableId(rec.id) || seen[rec.id]) return;
-      seen[rec.id] = true;
+      if (!plain(rec) || !usableId(rec.id)) return;
+      var name = enc(rec.id);
+      if (into[name] !== undefined) return;
       ids.push(rec.id);
-      var base = prefix + '/' + enc(rec.id);
-      out.set(base, 'true');
-      fieldsOf(base, rec);
+      into[name] = 'true';
+      fieldsOf(name, rec);
     });
-    out.set(orderKey, canon(ids));
+    return ids;
   }
-  function fieldElements(out, base, rec, skip) {
+  function fields(into, name, rec, skip) {
     safeKeys(rec).forEach(function (k) {
-      if (k !== 'id' && !(skip && skip[k]) && rec[k] !== undefined) out.set(base + '/' + enc(k), canon(rec[k]));
+      if (k !== 'id' && !(skip && skip[k]) && rec[k] !== undefined) into[name + '/' + enc(k)] = canon(rec[k]);
     });
   }
-  function dayMap(out, map, fn) {
-    if (!plain(map)) return;
-    safeKeys(map).forEach(function (day) { fn(day, map[day]); });
+  function byId(into, list, prefix) {
+    if (!Array.isArray(list)) return;
+    list.forEach(function (item) {
+      var name = plain(item) && usableId(item.id) ? (prefix || '') + enc(item.id) : '';
+      if (name && into[name] === undefined) into[name] = canon(item);
+    });
   }
   function idList(entry) {
     if (Array.isArray(entry)) return entry;
     return plain(entry) ? safeKeys(entry).filter(function (k) { return !!entry[k]; }) : [];
   }
+  // Day → encoded day of a day map's usable entries, days in key order.
+  function daysOf(maps) {
+    var days = texts();
+    maps.forEach(function (map) { if (plain(map)) safeKeys(map).forEach(function (day) { days[enc(day)] = day; }); });
+    return Object.keys(days).sort().map(function (name) { return [name, days[name]]; });
+  }
 
   function elementsOf(doc) {
     var out = new Map();
     if (!plain(doc)) return out;
-    if (Array.isArray(doc.habits)) recordElements(out, 'habit', doc.habits, 'habitOrder', function (base, h) { fieldElements(out, base, h); });
-    if (Array.isArray(doc.goals)) {
-      recordElements(out, 'goal', doc.goals, 'goalOrder', function (base, g) {
-        var steps = Array.isArray(g.milestones);
-        fieldElements(out, base, g, steps ? { milestones: true } : null);
-        if (steps) recordElements(out, base + '/ms', g.milestones, base + '/msOrder', function (key, step) { out.set(key, canon(step)); });
-      });
-    }
-    dayMap(out, doc.checks, function (day, ticks) {
+    var s = plain(doc.settings) ? doc.settings : {};
+    var f = plain(s.finance) ? s.finance : {};
+    var t = texts();
+    if (plain(f.budgets)) safeKeys(f.budgets).forEach(function (n) { t[enc(n)] = canon(f.budgets[n]); });
+    emit(out, 'budget/', t);
+    t = texts();
+    if (plain(f.budgetCarry)) safeKeys(f.budgetCarry).forEach(function (n) { t[enc(n)] = canon(f.budgetCarry[n]); });
+    emit(out, 'budgetCarry/', t);
+    var checks = doc.checks;
+    daysOf([checks]).forEach(function (day) {
+      var ticks = checks[day[1]];
       if (!plain(ticks)) return;
-      var d = 'check/' + enc(day) + '/';
-      safeKeys(ticks).forEach(function (id) { if (ticks[id]) out.set(d + enc(id), canon(ticks[id])); });
+      var d = texts();
+      safeKeys(ticks).forEach(function (id) { if (ticks[id]) d[enc(id)] = canon(ticks[id]); });
+      emit(out, 'check/' + day[0] + '/', d);
     });
-    [['values', 'value'], ['taskNotes', 'note']].forEach(function (pair) {
-      dayMap(out, doc[pair[0]], function (day, byTask) {
-        if (!plain(byTask)) return;
-        safeKeys(byTask).forEach(function (id) {
-          if (byTask[id] !== undefined) out.set('taskValue/' + enc(day) + '/' + enc(id) + '/' + pair[1], canon(byTask[id]));
-        });
+    t = texts();
+    idList(doc.disabledDays).forEach(function (day) { if (typeof day === 'string') t[enc(day)] = 'true'; });
+    emit(out, 'dayOff/', t);
+    t = texts();
+    if (plain(doc.extraTodos)) safeKeys(doc.extraTodos).forEach(function (day) { byId(t, doc.extraTodos[day], enc(day) + '/'); });
+    emit(out, 'extra/', t);
+    t = texts();
+    safeKeys(f).forEach(function (k) { if (!OWN_FINANCE[k] && f[k] !== undefined) t[enc(k)] = canon(f[k]); });
+    emit(out, 'finance/', t);
+    t = texts();
+    var goalIds = records(t, doc.goals, function (name, g) {
+      var steps = Array.isArray(g.milestones);
+      fields(t, name, g, steps ? { milestones: true } : null);
+      if (!steps) return;
+      var st = texts();
+      var stepIds = records(st, g.milestones, function (stepName, step) { st[stepName] = canon(step); });
+      Object.keys(st).forEach(function (k) { t[name + '/ms/' + k] = st[k]; });
+      t[name + '/msOrder'] = canon(stepIds);
+    });
+    emit(out, 'goal/', t);
+    if (Array.isArray(doc.goals)) out.set('goalOrder', canon(goalIds));
+    if (s.groupOrder !== undefined) out.set('groupOrder', canon(s.groupOrder));
+    t = texts();
+    var habitIds = records(t, doc.habits, function (name, h) { fields(t, name, h); });
+    emit(out, 'habit/', t);
+    if (Array.isArray(doc.habits)) out.set('habitOrder', canon(habitIds));
+    t = texts();
+    byId(t, doc.money);
+    emit(out, 'money/', t);
+    t = texts();
+    byId(t, doc.notes);
+    emit(out, 'note/', t);
+    var rest = Array.isArray(doc.notes) ? doc.notes.filter(function (n) { return !(plain(n) && usableId(n.id)); }) : [];
+    if (rest.length) out.set('notesRest', canon(rest));
+    t = texts();
+    byId(t, f.recurring);
+    emit(out, 'series/', t);
+    t = texts();
+    safeKeys(s).forEach(function (k) { if (!OWN_SETTINGS[k] && s[k] !== undefined) t[enc(k)] = canon(s[k]); });
+    emit(out, 'setting/', t);
+    [['disabledTaskDays', 'taskDayOff/'], ['enabledTaskDays', 'taskDayOn/']].forEach(function (pair) {
+      var map = doc[pair[0]], d = texts();
+      if (plain(map)) safeKeys(map).forEach(function (day) {
+        idList(map[day]).forEach(function (id) { if (usableId(id)) d[enc(day) + '/' + enc(id)] = 'true'; });
       });
+      emit(out, pair[1], d);
     });
-    dayMap(out, doc.extraTodos, function (day, list) {
-      if (!Array.isArray(list)) return;
-      list.forEach(function (item) { if (plain(item) && usableId(item.id)) out.set('extra/' + enc(day) + '/' + enc(item.id), canon(item)); });
-    });
-    byId(out, 'money', doc.money);
-    if (Array.isArray(doc.notes)) {
-      var rest = doc.notes.filter(function (n) { return !(plain(n) && usableId(n.id)); });
-      byId(out, 'note', doc.notes);
-      if (rest.length) out.set('notesRest', canon(rest));
-    }
-    idList(doc.disabledDays).forEach(function (day) { if (typeof day === 'string') out.set('dayOff/' + enc(day), 'true'); });
-    [['disabledTaskDays', 'taskDayOff'], ['enabledTaskDays', 'taskDayOn']].forEach(function (pair) {
-      dayMap(out, doc[pair[0]], function (day, entry) {
-        idList(entry).forEach(function (id) { if (usableId(id)) out.set(pair[1] + '/' + enc(day) + '/' + enc(id), 'true'); });
+    var values = plain(doc.values) ? doc.values : {}, notes = plain(doc.taskNotes) ? doc.taskNotes : {};
+    daysOf([values, notes]).forEach(function (day) {
+      var d = texts();
+      [[values, '/value'], [notes, '/note']].forEach(function (pair) {
+        var byTask = own(pair[0], day[1]) ? pair[0][day[1]] : null;
+        if (plain(byTask)) safeKeys(byTask).forEach(function (id) { if (byTask[id] !== undefined) d[enc(id) + pair[1]] = canon(byTask[id]); });
       });
+      emit(out, 'taskValue/' + day[0] + '/', d);
     });
-    var s = doc.settings;
-    if (plain(s)) {
-      if (s.groupOrder !== undefined) out.set('groupOrder', canon(s.groupOrder));
-      safeKeys(s).forEach(function (k) { if (!OWN_SETTINGS[k] && s[k] !== undefined) out.set('setting/' + enc(k), canon(s[k])); });
-      var f = s.finance;
-      if (plain(f)) {
-        safeKeys(f).forEach(function (k) { if (!OWN_FINANCE[k] && f[k] !== undefined) out.set('finance/' + enc(k), canon(f[k])); });
-        if (plain(f.budgets)) safeKeys(f.budgets).forEach(function (n) { out.set('budget/' + enc(n), canon(f.budgets[n])); });
-        if (plain(f.budgetCarry)) safeKeys(f.budgetCarry).forEach(function (n) { out.set('budgetCarry/' + enc(n), canon(f.budgetCarry[n])); });
-        byId(out, 'series', f.recurring);
-      }
-    }
     return out;
-  }
-  function byId(out, prefix, list) {
-    if (!Array.isArray(list)) return;
-    list.forEach(function (item) {
-      var key = plain(item) && usableId(item.id) ? prefix + '/' + enc(item.id) : '';
-      if (key && !out.has(key)) out.set(key, canon(item));
-    });
   }
 
   /* ---- a document from elements ---- */
@@ -188,7 +223,10 @@
   function setIn(obj, key, value) {
     if (FORBIDDEN[key] !== true) Object.defineProperty(obj, key, { value: value, writable: true, enumerable: true, configurable: true });
   }
+  // The container under `key`, made when missing; an unsafe name gets a container of its own
+  // that no document holds, so nothing is ever written through it.
   function slot(obj, key, make) {
+    if (FORBIDDEN[key] === true) return make();
     if (!own(obj, key)) setIn(obj, key, make());
     return obj[key];
   }
@@ -220,6 +258,13 @@
     };
     for (var i = 0; i < keys.length; i++) {
       var key = keys[i], text = textOf(key);
+      if (key.charCodeAt(0) === 99 && key.lastIndexOf('check/', 0) === 0 && key.indexOf('%') < 0) {
+        // Ticks are most of a document: read without splitting.
+        var at = key.indexOf('/', 6);
+        var tickId = key.slice(at + 1);
+        if (FORBIDDEN[tickId] !== true) slot(checks, key.slice(6, at), Object)[tickId] = text === 'true' ? true : JSON.parse(text);
+        continue;
+      }
       var p = splitKey(key), kind = p[0];
       if (kind === 'habit' || kind === 'goal') {
         var map = kind === 'habit' ? habits : goals;
@@ -229,7 +274,7 @@
         if (p.length === 3 && p[2] === 'msOrder') orders[p[1]] = text;
         else if (p.length === 4 && p[2] === 'ms') (steps[p[1]] || (steps[p[1]] = new Map())).set(p[3], parse(text));
         else if (p.length === 3) setIn(rec, p[2], parse(text));
-      } else if (kind === 'check') slot(checks, p[1], Object)[p[2]] = parse(text);
+      } else if (kind === 'check') setIn(slot(checks, p[1], Object), p[2], parse(text));
       else if (kind === 'taskValue') setIn(slot(p[3] === 'note' ? notes : values, p[1], Object), p[2], parse(text));
       else if (kind === 'extra') slot(extras, p[1], Array).push(parse(text));
       else if (kind === 'money') money.push(parse(text));
