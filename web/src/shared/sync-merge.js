@@ -295,6 +295,8 @@
       if (steps[id] || orders[id]) g.milestones = ordered(steps[id] || new Map(), orders[id]);
     });
     doc.settings = settings;
+    // This device's open finance tab and period stay, even when no finance data is left.
+    if (baseFinance) financeOf();
     if (series.length) financeOf().recurring = series;
     if (finance) {
       if (!plain(finance.budgets)) finance.budgets = {};
