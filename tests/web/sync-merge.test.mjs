@@ -250,9 +250,15 @@ describe('merge of three replicas', () => {
       }
       const final = S.versionsOf(devices[0].doc, devices[0].meta).versions;
       newest.forEach((w, k) => {
-        // Orders are rewritten to name what is shown; everything else must be exactly the newest.
-        if (/Order$/.test(k)) return;
         const got = final.get(k);
+        // An order names what is shown: the newest order's ids that still exist, in its order,
+        // then what it did not name.
+        if (/^(habitOrder|goalOrder|goal\/.*\/msOrder)$/.test(k) && w.t !== null && got && got.t !== null) {
+          const shown = JSON.parse(got.t);
+          const kept = JSON.parse(w.t).filter((id) => shown.includes(id));
+          assert.deepEqual(shown.slice(0, kept.length), kept, `${k} keeps the newest order`);
+          return;
+        }
         assert.ok(got, `${k} is known`);
         assert.equal(got.t, w.t, `${k}: the newest version ${w.t === null ? '(a deletion)' : w.t} remains`);
       });
