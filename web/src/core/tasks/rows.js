@@ -73,9 +73,7 @@ function taskRowHtml(task, hidden, groupNames) {
   var groups = withFallbackGroup(groupNames || allGroupNames(), [category, 'Другое']);
   var actions = hidden
     ? '<button type="button" class="ghost task-restore">Вернуть</button><button type="button" class="danger task-delete">Удалить</button>'
-    : '<button type="button" class="ghost task-schedule" title="Расписание и цель">' + taskRulesSummaryHtml(task) + '</button>' +
-      '<button type="button" class="ghost task-notes" title="Заметки задачи">Заметки</button>' +
-      '<button type="button" class="ghost task-disable" title="' + (paused ? 'Включить' : 'Выключить') + '">' + (paused ? 'Вкл.' : 'Выкл.') + '</button>' +
+    : '<button type="button" class="ghost task-disable" title="' + (paused ? 'Включить' : 'Выключить') + '">' + (paused ? 'Вкл.' : 'Выкл.') + '</button>' +
       '<button type="button" class="danger task-delete">Удалить</button>';
   return '<div class="task-row ' + (hidden ? 'hidden-task-row' : 'task-row-v486') + (paused && !hidden ? ' is-disabled' : '') + '"' +
     ' style="--task-color:' + taskColorHex(task.color) + '" data-id="' + escapeAttr(task.id) + '">' +
@@ -84,7 +82,10 @@ function taskRowHtml(task, hidden, groupNames) {
     '<select class="task-cat-input" aria-label="Группа задачи">' + groupOptionsHtml(groups, category) + '</select>' +
     '<select class="task-weight-input" aria-label="Вес задачи">' + weightOptions(normalizeWeight(task)) + '</select>' +
     inlineColorPickerHtml('task-color-input', task.color) +
-    '<div class="task-settings-actions" role="group" aria-label="Настройка задачи">' + actions + '</div></div>';
+    '<div class="task-settings-actions" role="group" aria-label="Настройка задачи">' + actions + '</div>' +
+    (hidden ? '' : '<div class="task-rules-line" role="group" aria-label="Расписание задачи">' +
+      '<button type="button" class="ghost task-schedule" title="Расписание и цель">' + taskRulesSummaryHtml(task) + '</button>' +
+      '<button type="button" class="ghost task-notes" title="Заметки задачи">Заметки</button></div>') + '</div>';
 }
 // The schedule button's face: how often, and the target when there is one.
 function taskRulesSummaryHtml(task) {

@@ -56,8 +56,8 @@ function scheduleFieldsHtml(prefix, rules) {
     '<input id="' + prefix + 'Times" type="number" min="1" max="6" step="1" inputmode="numeric" value="' + escapeAttr(times) + '"></div>' +
     '<div class="field" data-schedule-part="everyDays"><label for="' + prefix + 'Every">Каждые сколько дней (2–365)</label>' +
     '<input id="' + prefix + 'Every" type="number" min="2" max="365" step="1" inputmode="numeric" value="' + escapeAttr(every) + '"></div>' +
-    '<div class="target-fields" role="group" aria-label="Цель на день">' +
-    '<div class="field"><label for="' + prefix + 'Mode">Цель</label><select id="' + prefix + 'Mode" class="target-mode">' +
+    '<div class="target-fields" role="group" aria-label="Цель задачи">' +
+    '<div class="field"><label for="' + prefix + 'Mode">Цель на день</label><select id="' + prefix + 'Mode" class="target-mode">' +
     '<option value="atLeast"' + (mode === 'atLeast' ? ' selected' : '') + '>не меньше</option>' +
     '<option value="atMost"' + (mode === 'atMost' ? ' selected' : '') + '>не больше</option></select></div>' +
     '<div class="field"><label for="' + prefix + 'Amount">Количество</label>' +

@@ -1,10 +1,10 @@
   // Tasks: weekly schedules and daily targets where tasks are made and edited, Today's skipped
   // tasks, amounts and day notes, and a task's notes timeline.
   var SCHEDULES_EDIT_TODAY_ENTRIES = [
-    ['Расписание', 'Schedule'], ['Расписание и цель', 'Schedule and target'], ['Каждый день', 'Every day'],
+    ['Расписание', 'Schedule'], ['Расписание задачи', 'Task schedule'], ['Расписание и цель', 'Schedule and target'], ['Каждый день', 'Every day'],
     ['По дням недели', 'On weekdays'], ['N раз в неделю', 'N times a week'], ['Каждые N дней', 'Every N days'],
     ['Дни недели', 'Days of the week'], ['Раз в неделю (1–6)', 'Times a week (1–6)'], ['Каждые сколько дней (2–365)', 'Every how many days (2–365)'],
-    ['Цель на день', 'Daily target'], ['не меньше', 'at least'], ['не больше', 'at most'], ['без цели', 'no target'],
+    ['Цель на день', 'Daily target'], ['Цель задачи', 'Task target'], ['не меньше', 'at least'], ['не больше', 'at most'], ['без цели', 'no target'],
     ['Например: стаканов', 'For example: glasses'], ['цель:', 'target:'],
     ['Выберите хотя бы один день недели', 'Choose at least one day of the week'],
     ['Раз в неделю — целое число от 1 до 6', 'Times a week: a whole number from 1 to 6'],
