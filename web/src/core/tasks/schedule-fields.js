@@ -63,7 +63,7 @@ function scheduleFieldsHtml(prefix, rules) {
     '<div class="field"><label for="' + prefix + 'Amount">Количество</label>' +
     '<input id="' + prefix + 'Amount" type="text" inputmode="decimal" autocomplete="off" placeholder="без цели" value="' + (target ? escapeAttr(amountText(target.amount)) : '') + '"></div>' +
     '<div class="field"><label for="' + prefix + 'Unit">Единица</label>' +
-    '<input id="' + prefix + 'Unit" type="text" autocomplete="off" placeholder="Например: стаканов" value="' + (target ? escapeAttr(asText(target.unit)) : '') + '"></div>' +
+    '<input id="' + prefix + 'Unit" type="text" autocomplete="off" placeholder="Например: мл" value="' + (target ? escapeAttr(asText(target.unit)) : '') + '"></div>' +
     '</div></div>';
 }
 // The ids a redraw of the tasks page keeps as typed.

@@ -5,7 +5,7 @@
     ['По дням недели', 'On weekdays'], ['N раз в неделю', 'N times a week'], ['Каждые N дней', 'Every N days'],
     ['Дни недели', 'Days of the week'], ['Раз в неделю (1–6)', 'Times a week (1–6)'], ['Каждые сколько дней (2–365)', 'Every how many days (2–365)'],
     ['Цель на день', 'Daily target'], ['Цель задачи', 'Task target'], ['не меньше', 'at least'], ['не больше', 'at most'], ['без цели', 'no target'],
-    ['Например: стаканов', 'For example: glasses'], ['цель:', 'target:'],
+    ['Например: мл', 'For example: ml'], ['цель:', 'target:'],
     ['Выберите хотя бы один день недели', 'Choose at least one day of the week'],
     ['Раз в неделю — целое число от 1 до 6', 'Times a week: a whole number from 1 to 6'],
     ['Каждые N дней — целое число от 2 до 365', 'Every N days: a whole number from 2 to 365'],
