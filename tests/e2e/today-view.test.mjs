@@ -151,18 +151,20 @@ test('Today against the real host: quick task, then ticks by mouse and keyboard,
       assert.equal(await page.getAttribute(check(ids[0]), 'aria-pressed'), 'true');
       await assertHostMatchesScreen(page, 'after Enter');
 
+      // Each row's tick is followed by its day-note button.
+      await page.keyboard.press('Tab');
       await page.keyboard.press('Tab');
       assert.equal(await page.evaluate(() => document.activeElement.closest('.habit-item').dataset.habit), ids[1]);
       await page.keyboard.press('Space');
       await expectScore(page, '88%', 'Почти готово', 'Почти готово');
+      await page.keyboard.press('Tab');
       await page.keyboard.press('Tab');
       await page.keyboard.press(' ');
       await expectScore(page, '100%', 'День завершён', 'День завершён');
       assert.equal(await page.textContent('.focus-card .empty'), 'Нет незакрытых задач');
       await assertHostMatchesScreen(page, 'after Space on all three');
 
-      await page.keyboard.press('Shift+Tab');
-      await page.keyboard.press('Shift+Tab');
+      for (let i = 0; i < 4; i++) await page.keyboard.press('Shift+Tab');
       await page.keyboard.press('Space');
       await expectScore(page, '38%', 'Начальный импульс', 'Начальный импульс • следующий ориентир: 1');
       assert.equal(await page.getAttribute(check(ids[0]), 'aria-pressed'), 'false');

@@ -75,51 +75,6 @@ function dayCardHtml(result) {
     '</div></div></section>';
 }
 
-// Ids that tie each tick to its row's title, so a screen reader says which task it ticks.
-var todayTitleSeq = 0;
-function nextTodayTitleId() { todayTitleSeq += 1; return 'qvTodayTitle' + todayTitleSeq; }
-
-function habitItem(task, day, rate) {
-  var id = asText(task.id);
-  var titleId = nextTodayTitleId();
-  var done = isDone(day, id);
-  var percent = rate === undefined ? habitPercent(id, 7) : rate;
-  var weight = normalizeWeight(task);
-  var label = done ? 'Снять' : 'Отметить';
-  return '<div class="habit-item' + (done ? ' done' : '') + '" style="--task-color:' + taskColorHex(task.color) + '"' +
-    ' data-habit="' + escapeAttr(id) + '" data-date="' + escapeAttr(day) + '">' +
-    '<div class="habit-left">' +
-    '<button type="button" class="check' + (done ? ' done' : '') + '" aria-pressed="' + done + '" aria-label="' + label + '" aria-describedby="' + titleId + '" title="' + label + '">' +
-    (done ? '✓' : '') + '</button>' +
-    '<div class="habit-copy"><div class="habit-title" id="' + titleId + '" translate="no">' + escapeHtml(task.title) + '</div>' +
-    '<div class="habit-meta"><span translate="no">' + escapeHtml(taskGroupName(task)) + '</span> • вес ' + weight + ' • ' + escapeHtml(weightLabel(weight)) + '</div></div>' +
-    '</div>' +
-    '<span class="pill habit-rate ' + percentTone(percent) + '">' + percent + '% / 7д</span></div>';
-}
-
-function taskCardHtml(day, rates) {
-  var head = '<div class="card-head"><h2>Задачи по блокам</h2><span class="pill blue">Настройка: слева снизу</span></div>';
-  var tasks = activeHabitsOn(day);
-  if (!tasks.length) {
-    var any = habitList().length > 0;
-    return '<section class="card today-tasks-card">' + head + guidedEmptyV154(any
-      ? { icon: '✅', title: 'Все задачи выключены', text: 'Включите нужную задачу в настройках — она сразу появится здесь и в месяце.', primary: 'Настроить задачи', action: 'tasks' }
-      : { icon: '✅', title: 'Начните с одной задачи', text: 'Добавьте небольшое действие, которое хотите отмечать каждый день.', primary: 'Добавить задачу', action: 'tasks' }) + '</section>';
-  }
-  var groups = groupHabits(tasks);
-  var names = orderedGroups(Object.keys(groups));
-  // A group name that the ordering would not list (stray spaces) still shows its tasks.
-  Object.keys(groups).forEach(function (name) { if (names.indexOf(name) < 0) names.push(name); });
-  var html = '';
-  names.forEach(function (name) {
-    var list = groups[name];
-    if (!list || !list.length) return;
-    html += '<div class="habit-group"><div class="group-title">' + escapeHtml(catIcon(name)) + ' <span translate="no">' + escapeHtml(name) + '</span></div>' +
-      list.map(function (task) { return habitItem(task, day, rates[asText(task.id)]); }).join('') + '</div>';
-  });
-  return '<section class="card today-tasks-card">' + head + '<div class="today-list">' + html + '</div></section>';
-}
-
 function focusNowPanel(entries) {
   var list = Array.isArray(entries) ? entries : [];
   if (!list.length) return '<div class="empty mini-empty">Нет незакрытых задач</div>';
@@ -175,34 +130,6 @@ function renderToday() {
 function refocusAfterRender(selector, matches) {
   var target = $$(selector).filter(matches)[0];
   if (target) target.focus();
-}
-
-function bindHabitItems() {
-  $$('#view .habit-item .check').forEach(function (button) {
-    button.addEventListener('click', onHabitCheckClick);
-  });
-}
-function onHabitCheckClick(event) {
-  event.preventDefault();
-  event.stopPropagation();
-  var row = event.currentTarget.closest('.habit-item');
-  if (!row || !state) return;
-  var id = row.getAttribute('data-habit');
-  var day = row.getAttribute('data-date');
-  var task = habitById(id);
-  if (!task) return;
-  var hadFocus = document.activeElement === event.currentTarget;
-  var next = !isDone(day, id);
-  setCheck(day, id, next);
-  showToast((task.title || 'Задача') + ': ' + (next ? 'готово' : 'снято'));
-  render();
-  saveImmediately('task-check');
-  if (hadFocus) {
-    refocusAfterRender('#view .habit-item .check', function (button) {
-      var r = button.closest('.habit-item');
-      return r.getAttribute('data-habit') === id && r.getAttribute('data-date') === day;
-    });
-  }
 }
 
 function bindExtraTodos() {
@@ -262,7 +189,8 @@ function enableTodayFromBanner() {
   showToast('Сегодняшний день включён');
 }
 
-/* Quick task dialog: one title, everything else defaults (group "Другое", weight 2). */
+/* Quick task dialog: a title, optionally a schedule and target; the rest defaults (group
+   "Другое", weight 2). */
 var QUICK_TASK_CLASS = 'quick-task-modal-v157';
 function quickTaskBodyHtml() {
   return '<div class="quick-task-v157">' +
@@ -272,6 +200,7 @@ function quickTaskBodyHtml() {
     '<input id="quickTaskTitleV157" type="text" required autocomplete="off" placeholder="Например: читать 20 минут"></div>' +
     '<div class="quick-task-defaults-v157"><span class="pill">📁 Другое</span><span class="pill">● Обычная</span>' +
     '<span class="pill quick-task-color-chip-v157" style="--task-color:' + taskColorHex('default') + '"><span class="quick-task-color-dot-v157" aria-hidden="true">●</span> Стандартный цвет</span></div>' +
+    '<details class="quick-task-more"><summary>Расписание и цель</summary>' + scheduleFieldsHtml('quickTask', null) + '</details>' +
     '<button type="button" class="ghost quick-task-full-v157">Открыть полную настройку</button>' +
     '</div>';
 }
@@ -319,6 +248,9 @@ function openQuickTaskV155() {
   submit.className = 'primary';
   $('#modalCancel').textContent = 'Отмена';
   var field = $('#quickTaskTitleV157');
+  var body = $('#modalBody');
+  syncScheduleFields(body);
+  $('.schedule-kind', body).addEventListener('change', function () { syncScheduleFields(body); });
   // An empty field stops the form before submit; the toast explains it instead of the browser.
   field.addEventListener('invalid', function (event) {
     event.preventDefault();
@@ -346,12 +278,19 @@ function openQuickTaskV155() {
       return;
     }
     if (!state) return;
+    var rules = readScheduleFields('quickTask', todayKey(), null);
+    if (rules.error) {
+      $('.quick-task-more', body).open = true;
+      showToast(rules.error);
+      if (rules.field) rules.field.focus();
+      return;
+    }
     if (!Array.isArray(state.habits)) state.habits = [];
     var category = ensureGroup('Другое');
-    state.habits.push({
+    state.habits.push(withRules({
       id: uniqueId('habit'), title: title, category: category, weight: 2,
       color: 'default', startDate: todayKey(), createdAt: new Date().toISOString(), active: true
-    });
+    }, rules));
     closeQuickTask();
     saveImmediately('task-add');
     render();

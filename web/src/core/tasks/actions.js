@@ -25,8 +25,15 @@ function addTaskFromPage() {
   var weightField = $('#pageNewTaskWeight');
   var weight = Number(weightField ? weightField.value : NaN);
   var colorField = $('#pageNewTaskColor');
+  var rules = readScheduleFields('pageNewTask', todayKey(), null);
+  if (rules.error) {
+    var more = $('details.new-task-schedule');
+    if (more) more.open = true;
+    refuseAdd(rules.field, rules.error);
+    return;
+  }
   if (!Array.isArray(state.habits)) state.habits = [];
-  state.habits.push({
+  state.habits.push(withRules({
     id: uniqueId('habit'),
     title: title,
     category: ensureGroup(group),
@@ -35,9 +42,15 @@ function addTaskFromPage() {
     startDate: todayKey(),
     createdAt: new Date().toISOString(),
     active: true
-  });
+  }, rules));
   field.value = '';
   finishAdd('#pageNewTaskTitle', 'task', 'task-add', 'Задача добавлена');
+}
+// A new task starts today, so its schedule and target are its own (no earlier rules to keep).
+function withRules(task, rules) {
+  if (rules && rules.schedule) task.schedule = rules.schedule;
+  if (rules && rules.target) task.target = rules.target;
+  return task;
 }
 function addGroupFromPage() {
   if (!state) return;
@@ -114,6 +127,10 @@ function deleteHabit(id) {
           if (!Object.keys(ticks).length) delete state.checks[day];
         });
       }
+      // Its amounts and notes go with its ticks.
+      ['values', 'taskNotes'].forEach(function (member) {
+        if (isPlainObject(state[member])) Object.keys(state[member]).forEach(function (day) { dropTaskDayEntry(member, day, key); });
+      });
       var neighbour = neighbourOf('#tasksV40List .task-row[data-id]', 'data-id', key);
       saveCriticalV499('task-delete');
       render();

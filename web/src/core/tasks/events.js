@@ -5,6 +5,8 @@ function bindTaskSettingsPage(page) {
   bindSettingsTabs(page);
   var hidden = $('details.hidden-tasks', page);
   if (hidden) hidden.addEventListener('toggle', function () { taskSettingsUi.hiddenOpen = hidden.open; });
+  var schedule = $('details.new-task-schedule', page);
+  if (schedule) schedule.addEventListener('toggle', function () { taskSettingsUi.scheduleOpen = schedule.open; });
   page.addEventListener('click', onTaskPageClick);
   page.addEventListener('input', onTaskPageInput);
   page.addEventListener('change', onTaskPageChange);
@@ -30,6 +32,8 @@ function onTaskPageClick(event) {
     var id = taskRow.getAttribute('data-id');
     if (target.classList.contains('task-disable')) { if (habitById(id)) keepingFocus(function () { disableHabit(id); }, ['task-disable']); }
     else if (target.classList.contains('task-delete')) deleteHabit(id);
+    else if (target.classList.contains('task-schedule')) openTaskScheduleDialog(id);
+    else if (target.classList.contains('task-notes')) openTaskNotesTimeline(id);
     return;
   }
   var extraRow = rowOf(target, '.extra-setting-row');
@@ -104,6 +108,7 @@ function onTaskPageChange(event) {
     }
     return;
   }
+  if (el.classList.contains('schedule-kind')) { syncScheduleFields(rowOf(el, '.schedule-fields').parentNode); return; }
   if (el.classList.contains('group-name-input')) commitGroupRename(el, false);
 }
 /* A group name is committed by Enter (the focus stays in the renamed field) or by leaving the

@@ -1,11 +1,11 @@
 // Page-level memory that survives redraws: whether "Скрытые задачи" is unfolded, and which add
 // box was just used (its fields start afresh).
-var taskSettingsUi = { hiddenOpen: false, resetDraft: '', pendingDraft: null };
+var taskSettingsUi = { hiddenOpen: false, scheduleOpen: false, resetDraft: '', pendingDraft: null };
 
 /* The shell redraws on its own too (start-up repairs, watchdogs, other modules): what the user
    is typing into the add boxes, and where the keyboard is, survive any redraw. */
 var TASK_PAGE_DRAFT_FIELDS = {
-  task: ['pageNewTaskTitle', 'pageNewTaskGroup', 'pageNewTaskWeight', 'pageNewTaskColor'],
+  task: ['pageNewTaskTitle', 'pageNewTaskGroup', 'pageNewTaskWeight', 'pageNewTaskColor'].concat(scheduleFieldIds('pageNewTask')),
   extra: ['settingsExtraTitle', 'settingsExtraWeight', 'settingsExtraColor'],
   group: ['newGroupName']
 };
@@ -19,7 +19,7 @@ function captureTaskPageDraft(root) {
     TASK_PAGE_DRAFT_FIELDS[kind].forEach(function (id) {
       var el = document.getElementById(id);
       // Only what the user changed: a preselection follows the new drawing.
-      if (el && el.value !== el.qvDrawnValue) draft.values[id] = el.value;
+      if (el && fieldState(el) !== el.qvDrawnValue) draft.values[id] = fieldState(el);
     });
   });
   var active = document.activeElement;
@@ -29,17 +29,20 @@ function captureTaskPageDraft(root) {
   }
   return draft;
 }
+// A day toggle's state is whether it is ticked; every other field's is its text.
+function fieldState(el) { return el.type === 'checkbox' ? String(el.checked) : el.value; }
 function applyTaskPageDraft(draft) {
   Object.keys(TASK_PAGE_DRAFT_FIELDS).forEach(function (kind) {
     TASK_PAGE_DRAFT_FIELDS[kind].forEach(function (id) {
       var el = document.getElementById(id);
-      if (el) el.qvDrawnValue = el.value;
+      if (el) el.qvDrawnValue = fieldState(el);
     });
   });
   Object.keys(draft.values).forEach(function (id) {
     var el = document.getElementById(id);
     var value = draft.values[id];
-    if (!el || el.value === value) return;
+    if (!el || fieldState(el) === value) return;
+    if (el.type === 'checkbox') { el.checked = value === 'true'; return; }
     if (el.tagName === 'SELECT' && !$$('option', el).some(function (o) { return o.value === value; })) return;
     el.value = value;
     if (el.type === 'hidden') syncColorPickerField(el.closest('.color-picker-field'));
@@ -71,6 +74,7 @@ function bindTaskSection(root) {
   if (!page) return;
   bindTaskSettingsPage(page);
   if (draft) applyTaskPageDraft(draft);
+  syncScheduleFields(page);
 }
 // The core's own saves section is the action history; the saves module brings the full panel.
 function coreSavesSectionHtml() {

@@ -59,7 +59,9 @@ function newTaskBoxHtml() {
     '<div class="field"><label for="pageNewTaskGroup">Группа</label><select id="pageNewTaskGroup">' + groupOptionsHtml(groups, groups[0]) + '</select></div>' +
     '<div class="field"><label for="pageNewTaskWeight">Вес</label><select id="pageNewTaskWeight">' + weightOptions(2) + '</select></div>' +
     colorSelectField('pageNewTaskColor', 'Цвет', 'default') +
-    '<button type="button" id="pageAddTaskRow" class="primary">Добавить</button></div>';
+    '<button type="button" id="pageAddTaskRow" class="primary">Добавить</button>' +
+    '<details class="new-task-schedule"' + (taskSettingsUi.scheduleOpen ? ' open' : '') + '><summary>Расписание и цель</summary>' +
+    scheduleFieldsHtml('pageNewTask', null) + '</details></div>';
 }
 function pauseBadgeHtml() {
   return '<span class="pause-state-v126" title="Задача не участвует в расчётах">⏸ На паузе</span>';
@@ -80,7 +82,16 @@ function taskRowHtml(task, hidden, groupNames) {
     '<select class="task-cat-input" aria-label="Группа задачи">' + groupOptionsHtml(groups, category) + '</select>' +
     '<select class="task-weight-input" aria-label="Вес задачи">' + weightOptions(normalizeWeight(task)) + '</select>' +
     inlineColorPickerHtml('task-color-input', task.color) +
-    '<div class="task-settings-actions" role="group" aria-label="Настройка задачи">' + actions + '</div></div>';
+    '<div class="task-settings-actions" role="group" aria-label="Настройка задачи">' + actions + '</div>' +
+    (hidden ? '' : '<div class="task-rules-line" role="group" aria-label="Расписание задачи">' +
+      '<button type="button" class="ghost task-schedule" title="Расписание и цель">' + taskRulesSummaryHtml(task) + '</button>' +
+      '<button type="button" class="ghost task-notes" title="Заметки задачи">Заметки</button></div>') + '</div>';
+}
+// The schedule button's face: how often, and the target when there is one.
+function taskRulesSummaryHtml(task) {
+  var rules = taskRulesOn(task, todayKey());
+  return '<span aria-hidden="true">📅</span> <span class="schedule-summary">' + scheduleSummaryHtml(rules.schedule) + '</span>' +
+    (rules.target ? ' <small class="target-summary">' + targetSummaryHtml(rules.target) + '</small>' : '');
 }
 function taskListHtml() {
   var counted = activeHabits();
