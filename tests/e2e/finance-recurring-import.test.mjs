@@ -5,37 +5,18 @@
 // screenshots in both languages (their folder is printed, for looking at).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { makeHome } from './lib/host.mjs';
-import { hostState, openView } from './lib/views.mjs';
-import { assertNoSeriousAxeFindings } from './lib/axe.mjs';
+import { hostState, openView, screenshotTo, waitForHost } from './lib/views.mjs';
+import { assertAccessibleWhenQuiet } from './lib/axe.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const statements = path.join(here, '..', 'web', 'fixtures', 'statements');
 const shots = process.env.QUORVEL_SCREENSHOT_DIR || path.join(tmpdir(), 'quorvel-finance-more-screens');
 
-async function waitForHost(page, check, what) {
-  let last = null;
-  for (let i = 0; i < 80; i++) {
-    last = await hostState(page);
-    if (last && check(last)) return last;
-    await sleep(150);
-  }
-  assert.fail('the host never stored ' + what);
-}
-async function quiet(page) {
-  await page.waitForFunction(() => [...document.querySelectorAll('#toast, .undo-toast-v499')]
-    .every((el) => ['0', '1'].includes(getComputedStyle(el).opacity)));
-}
-async function screenshot(page, name) {
-  mkdirSync(shots, { recursive: true });
-  await page.evaluate(() => document.fonts && document.fonts.ready);
-  await page.screenshot({ path: path.join(shots, name + '.png') });
-}
+const screenshot = (page, name) => screenshotTo(shots, page, name, { fullPage: false });
 // Interface text of the open dialog still in Russian (the user's and the bank's words excluded).
 function russianLeft(page) {
   return page.evaluate(() => {
@@ -76,8 +57,7 @@ test('recurring rent across a restart, statement import and undo, a budget delet
     await page.fill('#moneyCat', 'Жильё');
     await page.fill('#moneyDue', today.slice(0, 8) + String(dayOfMonth).padStart(2, '0'));
     await page.selectOption('#moneyRepeat', 'month');
-    await quiet(page);
-    await assertNoSeriousAxeFindings(page, 'the operation dialog with its repeat');
+    await assertAccessibleWhenQuiet(page, 'the operation dialog with its repeat');
     await page.click('#modalSubmit');
     assert.equal(await page.textContent('#toast'), 'Операция добавлена');
     const first = await waitForHost(page, (doc) => seriesItems(doc).length === 2, 'the series');
@@ -109,8 +89,7 @@ test('recurring rent across a restart, statement import and undo, a budget delet
       await importFile(page, name);
       assert.equal(await page.$$eval('#statementRowsV127 tr', (trs) => trs.length), rows, name);
       if (name === 'ru-bank-cp1251.csv') {
-        await quiet(page);
-        await assertNoSeriousAxeFindings(page, 'the import dialog');
+        await assertAccessibleWhenQuiet(page, 'the import dialog');
         await screenshot(page, 'import-ru');
       }
       await page.click('#modalSubmit');
@@ -141,8 +120,7 @@ test('recurring rent across a restart, statement import and undo, a budget delet
     await page.click('#modalSubmit');
     await waitForHost(page, (doc) => doc.settings.finance.budgets['Продукты'] === 15000, 'the budget');
     await page.click('[data-budget-edit="Продукты"]');
-    await quiet(page);
-    await assertNoSeriousAxeFindings(page, 'the budget dialog with carry-over and delete');
+    await assertAccessibleWhenQuiet(page, 'the budget dialog with carry-over and delete');
     await page.click('#budgetDeleteV127');
     await page.click('#modalSubmit');
     await page.waitForSelector('.undo-toast-v499.show');
@@ -157,8 +135,7 @@ test('recurring rent across a restart, statement import and undo, a budget delet
     await importFile(page, 'en-debit-credit.csv');
     assert.equal(await page.textContent('#modalTitle'), 'Import statement');
     assert.deepEqual(await russianLeft(page), []);
-    await quiet(page);
-    await assertNoSeriousAxeFindings(page, 'the import dialog in English');
+    await assertAccessibleWhenQuiet(page, 'the import dialog in English');
     await screenshot(page, 'import-en');
     await page.click('#modalCancel');
     await page.click('#addIncomeV127');

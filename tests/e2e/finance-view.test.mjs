@@ -6,27 +6,16 @@
 // printed, for looking at).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, rmSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { makeHome } from './lib/host.mjs';
-import { hostState, openView } from './lib/views.mjs';
-import { assertNoSeriousAxeFindings } from './lib/axe.mjs';
+import { openView, screenshotTo, waitForHost as waitForStored } from './lib/views.mjs';
+import { assertAccessibleWhenQuiet as assertAccessible } from './lib/axe.mjs';
 
 const shots = path.join(tmpdir(), 'quorvel-finance-screens');
 const NBSP = '\u00a0';
 
-// Waits until the host stores what `check` wants; returns the stored document.
-async function waitForHost(page, check, what) {
-  let last = null;
-  for (let i = 0; i < 80; i++) {
-    last = await hostState(page);
-    if (last && check(last)) return last;
-    await sleep(150);
-  }
-  assert.fail('the host never stored ' + what + ': ' + JSON.stringify(last && last.money));
-}
 async function addOperation(page, opener, { amount, title, category, due, planned, note }) {
   await page.click(opener);
   await page.waitForSelector('#modal[open] #moneyAmount');
@@ -39,21 +28,11 @@ async function addOperation(page, opener, { amount, title, category, due, planne
   await page.click('#modalSubmit');
   await page.waitForSelector('#modal:not([open])', { state: 'attached' });
 }
+// The stored money shows in the message when the host never stores what a step wants.
+const waitForHost = (page, check, what) => waitForStored(page, check, what, (doc) => JSON.stringify(doc && doc.money));
+const screenshot = (page, name) => screenshotTo(shots, page, name);
 const kpiValues = (page) => page.$$eval('.finance-kpi-value-v127', (els) => els.map((el) => el.textContent));
 const rowTitles = (page, scope = '#view') => page.$$eval(scope + ' .finance-row-v127 .finance-row-main-v127 b', (els) => els.map((el) => el.textContent));
-
-// No serious or critical axe-core finding on the page as it is now.
-async function assertAccessible(page, what) {
-  // A notice caught fading in or out has colours of neither state.
-  await page.waitForFunction(() => [...document.querySelectorAll('#toast, .undo-toast-v499')]
-    .every((el) => ['0', '1'].includes(getComputedStyle(el).opacity)));
-  await assertNoSeriousAxeFindings(page, what);
-}
-async function screenshot(page, name) {
-  mkdirSync(shots, { recursive: true });
-  await page.evaluate(() => document.fonts && document.fonts.ready);
-  await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
-}
 
 test('finance in the real window: operations, plan, budgets, undo, CSV, privacy, restart', async () => {
   const home = makeHome();

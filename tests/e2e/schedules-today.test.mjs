@@ -5,35 +5,15 @@
 // printed, for looking at).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { makeHome } from './lib/host.mjs';
-import { hostState, openView } from './lib/views.mjs';
-import { assertNoSeriousAxeFindings } from './lib/axe.mjs';
+import { openView, screenshotTo, waitForHost } from './lib/views.mjs';
+import { assertAccessibleWhenQuiet as assertAccessible } from './lib/axe.mjs';
 
 const shots = process.env.QUORVEL_SCREENSHOT_DIR || path.join(tmpdir(), 'quorvel-schedules-screens');
 
-async function waitForHost(page, check, what) {
-  let last = null;
-  for (let i = 0; i < 80; i++) {
-    last = await hostState(page);
-    if (last && check(last)) return last;
-    await sleep(150);
-  }
-  assert.fail('the host never stored ' + what);
-}
-async function assertAccessible(page, what) {
-  await page.waitForFunction(() => [...document.querySelectorAll('#toast, .undo-toast-v499')]
-    .every((el) => ['0', '1'].includes(getComputedStyle(el).opacity)));
-  await assertNoSeriousAxeFindings(page, what);
-}
-async function screenshot(page, name) {
-  mkdirSync(shots, { recursive: true });
-  await page.evaluate(() => document.fonts && document.fonts.ready);
-  await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
-}
+const screenshot = (page, name) => screenshotTo(shots, page, name);
 const row = (title) => `#view .habit-item:has(.habit-title:text-is("${title}"))`;
 // What Today shows: the day's percent, and per task whether it is ticked, its amount and note mark.
 async function todayFacts(page) {

@@ -2,7 +2,7 @@
 // the group bars, and the click, right-click and keyboard handlers with what they store.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument, plain } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain, showMonthOf } from './helpers/harness.mjs';
 import { declarationsOf, resolveToken } from './helpers/css-tokens.mjs';
 
 // "Today" of the harness is 2024-06-15 (local noon).
@@ -15,19 +15,7 @@ before(async () => { page = await openPage({ stored: smallDocument(), settle: 40
 after(() => page.close());
 
 // Puts a document into the page and shows the Month view of its month.
-function showMonth(doc, month = '2024-06') {
-  const w = page.window;
-  w.state = w.JSON.parse(JSON.stringify({
-    settings: { startDate: '2024-06-01', groupOrder: [] }, checks: {}, habits: [], goals: [], money: [], extraTodos: {}, notes: [],
-    disabledDays: [], disabledTaskDays: {}, enabledTaskDays: {}, currentMonth: month, ...doc
-  }));
-  w.normalizeState();
-  w.state.currentMonth = month;
-  w.categoryFilter = 'Все';
-  w.view = 'month';
-  w.render();
-  return w;
-}
+const showMonth = (doc, month) => showMonthOf(page, doc, month);
 const cell = (day, id) => page.$(`.matrix .cell[data-date="${day}"][data-habit="${id}"]`);
 const head = (day) => page.$(`.matrix .day-head[data-date="${day}"]`);
 const classesOf = (el) => [...el.classList].filter((c) => c !== 'cell').sort().join(' ');

@@ -5,7 +5,7 @@
 // the tasks from a backup.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, smallDocument, plain } from './helpers/harness.mjs';
+import { openPage, smallDocument, plain, showMonthOf } from './helpers/harness.mjs';
 import { SavesApi } from './helpers/saves-api.mjs';
 
 // "Today" of the harness: Saturday 15 June 2024. Monday 10 June starts its week.
@@ -32,19 +32,9 @@ let page;
 before(async () => { page = await openPage({ stored: smallDocument(), settle: 4000 }); });
 after(() => page.close());
 
-function showMonth(doc, month = '2024-06') {
-  const w = page.window;
-  w.quorvelI18n.setLanguage('ru');
-  w.state = w.JSON.parse(JSON.stringify({
-    settings: { startDate: '2024-06-01', groupOrder: [] }, checks: {}, habits: TASKS, goals: [], money: [], extraTodos: {}, notes: [],
-    disabledDays: [], disabledTaskDays: {}, enabledTaskDays: {}, currentMonth: month, ...doc
-  }));
-  w.normalizeState();
-  w.state.currentMonth = month;
-  w.categoryFilter = 'Все';
-  w.view = 'month';
-  w.render();
-  return w;
+function showMonth(doc, month) {
+  page.window.quorvelI18n.setLanguage('ru');
+  return showMonthOf(page, { habits: TASKS, ...doc }, month);
 }
 // The views write counts in the interface language, so English draws anew before the pass.
 function english(w) {

@@ -38,3 +38,11 @@ export async function assertNoSeriousAxeFindings(page, label, options = {}) {
   const findings = await seriousAxeFindings(page, options);
   assert.deepEqual(findings, [], `${label}: axe found\n${findings.join('\n')}`);
 }
+
+// The check once the toast and the undo notice stand still: a notice caught fading in or out has
+// colours of neither state.
+export async function assertAccessibleWhenQuiet(page, what) {
+  await page.waitForFunction(() => [...document.querySelectorAll('#toast, .undo-toast-v499')]
+    .every((el) => ['0', '1'].includes(getComputedStyle(el).opacity)));
+  await assertNoSeriousAxeFindings(page, what);
+}

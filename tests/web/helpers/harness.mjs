@@ -349,3 +349,19 @@ export function smallDocument(overrides = {}) {
     ...overrides
   };
 }
+
+/* Puts a document (the members a Month test cares about, over an empty tracker started on
+   2024-06-01) into the page and shows the Month view of `month`, all groups. */
+export function showMonthOf(page, doc, month = '2024-06') {
+  const w = page.window;
+  w.state = w.JSON.parse(JSON.stringify({
+    settings: { startDate: '2024-06-01', groupOrder: [] }, checks: {}, habits: [], goals: [], money: [], extraTodos: {}, notes: [],
+    disabledDays: [], disabledTaskDays: {}, enabledTaskDays: {}, currentMonth: month, ...doc
+  }));
+  w.normalizeState();
+  w.state.currentMonth = month;
+  w.categoryFilter = 'Все';
+  w.view = 'month';
+  w.render();
+  return w;
+}
