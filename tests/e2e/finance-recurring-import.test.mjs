@@ -32,6 +32,16 @@ function russianLeft(page) {
     return left;
   });
 }
+// The page translates what appears on its next frame: give it a moment before reading.
+async function assertNoRussianLeft(page) {
+  let left = [];
+  for (let i = 0; i < 30; i++) {
+    left = await russianLeft(page);
+    if (!left.length) return;
+    await page.waitForTimeout(100);
+  }
+  assert.deepEqual(left, []);
+}
 async function importFile(page, name) {
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#financeImportV127')]);
   await chooser.setFiles(path.join(statements, name));
@@ -134,14 +144,14 @@ test('recurring rent across a restart, statement import and undo, a budget delet
     await page.click('[data-fin-tab="operations"]');
     await importFile(page, 'en-debit-credit.csv');
     assert.equal(await page.textContent('#modalTitle'), 'Import statement');
-    assert.deepEqual(await russianLeft(page), []);
+    await assertNoRussianLeft(page);
     await assertAccessibleWhenQuiet(page, 'the import dialog in English');
     await screenshot(page, 'import-en');
     await page.click('#modalCancel');
     await page.click('#addIncomeV127');
     await page.waitForSelector('#modal[open] #moneyRepeat');
-    assert.equal(await page.textContent('label[for="moneyRepeat"]'), 'Repeat');
-    assert.deepEqual(await russianLeft(page), []);
+    await page.waitForFunction(() => document.querySelector('label[for="moneyRepeat"]').textContent === 'Repeat');
+    await assertNoRussianLeft(page);
     await screenshot(page, 'repeat-en');
     await page.click('#modalCancel');
     console.log('finance screenshots: ' + shots);
