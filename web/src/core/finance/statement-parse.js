@@ -37,12 +37,6 @@ function statementDecoder(bytes, name) {
     }
   };
 }
-function decodeStatement(bytes, encoding) {
-  var name = statementEncoding(bytes, encoding);
-  var decoder = statementDecoder(bytes, name);
-  decoder.step();
-  return { encoding: name, text: decoder.text() };
-}
 
 // Splits CSV text into rows of fields. Quoted fields may hold the separator, line breaks and
 // doubled quotes. `step(limit)` reads at most `limit` characters and returns true when done,

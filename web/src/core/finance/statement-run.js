@@ -29,9 +29,9 @@ async function readStatement(bytes, choices, onProgress) {
   var decoder = statementDecoder(bytes, encoding);
   await inSlices(decoder.step, 128 * 1024, function () { report(0); });
   await yieldToPage();
-  var decoded = { encoding: encoding, text: decoder.text() };
-  var separator = STATEMENT_SEPARATORS.indexOf(chosen.separator) >= 0 ? chosen.separator : guessStatementSeparator(decoded.text);
-  var reader = statementReader(decoded.text, separator);
+  var text = decoder.text();
+  var separator = STATEMENT_SEPARATORS.indexOf(chosen.separator) >= 0 ? chosen.separator : guessStatementSeparator(text);
+  var reader = statementReader(text, separator);
   var tooMany = false;
   await inSlices(function (size) {
     var done = reader.step(size);
@@ -44,7 +44,7 @@ async function readStatement(bytes, choices, onProgress) {
   var mapping = Object.assign(guessStatementLayout(rows, chosen.headerRow), chosen.mapping || {});
   if (tooMany || rows.length - (mapping.headerRow + 1) > STATEMENT_LIMIT_ROWS) return { error: 'В файле больше 20 000 строк — разделите выписку на части' };
   if (mapping.date < 0 || (mapping.amount < 0 && mapping.debit < 0 && mapping.credit < 0)) {
-    return { error: 'Не найдены столбцы даты и суммы — укажите их', rows: rows, encoding: decoded.encoding, separator: separator, mapping: mapping };
+    return { error: 'Не найдены столбцы даты и суммы — укажите их', rows: rows, encoding: encoding, separator: separator, mapping: mapping };
   }
   await yieldToPage();
   var preview = statementPreviewStart(rows, mapping, state && state.money);
@@ -52,5 +52,5 @@ async function readStatement(bytes, choices, onProgress) {
     report(0.5 + preview.next / rows.length / 2);
   });
   report(1);
-  return { rows: rows, encoding: decoded.encoding, separator: separator, mapping: mapping, preview: preview };
+  return { rows: rows, encoding: encoding, separator: separator, mapping: mapping, preview: preview };
 }
