@@ -1,0 +1,4 @@
+/* The sync interface's English. */
+(function () {
+  'use strict';
+})();

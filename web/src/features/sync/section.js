@@ -1,0 +1,4 @@
+/* The settings section "Синхронизация" and the save indicator's sync state. */
+(function () {
+  'use strict';
+})();
