@@ -9,10 +9,13 @@
 //   await sync.waitConnected()           every instance connected to every other one
 //   await sync.pause() / sync.resume()   cut the instances off from each other ("offline") and back
 //   await sync.waitForFile(1, 'Quorvel/x.qvsync', { bytes })   a file arriving on instance 1
+//   await sync.waitInSync()              every instance idle with nothing left to pull
+//   sync.conflictCopies()                the conflict copies Syncthing made, on any instance
 //   await sync.stop()                    ends every instance it started and removes the root
 //
 // stop() is safe to call twice and after a failed start; an instance still running when the test
-// process ends is killed then, so no Syncthing outlives its test.
+// process ends (also by a signal) is killed then, so no Syncthing outlives its test.
+// Syncthing's own log of instance i: sync.log(i); its REST API: sync.api(i, route, init).
 import { execFile, spawn } from 'node:child_process';
 import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
@@ -26,7 +29,7 @@ import { request } from './host.mjs';
 export const syncthingBinary = process.env.SYNCTHING || 'syncthing';
 export const sharedFolderId = 'quorvel-e2e';
 
-// Whether the Syncthing program can be started here.
+// The installed Syncthing's version line, or null when it cannot be started here.
 export async function syncthingVersion() {
   try {
     const { stdout } = await promisify(execFile)(syncthingBinary, ['--version'], { encoding: 'utf8' });
@@ -36,13 +39,27 @@ export async function syncthingVersion() {
   }
 }
 
-// Every instance this process started and has not seen end, for the last-resort kill at exit.
+// Every instance this process started and has not seen end, for the last-resort kill when the
+// test process ends: normally, or by a signal (the runner's time-out, Ctrl+C), which is then
+// raised again so the process still ends the way it was asked to. Syncthing runs as a monitor
+// process and the syncing process it starts, so each instance gets a process group of its own and
+// the whole group is ended.
 const running = new Set();
-process.on('exit', () => {
-  for (const child of running) {
-    try { child.kill('SIGKILL'); } catch { /* gone already */ }
-  }
-});
+const roots = new Set();
+function killGroup(child) {
+  try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone already */ }
+}
+function killRunning() {
+  for (const child of running) killGroup(child);
+  for (const root of roots) rmSync(root, { recursive: true, force: true });
+}
+process.on('exit', killRunning);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    killRunning();
+    process.kill(process.pid, signal);
+  });
+}
 
 // `count` loopback ports that were free a moment ago, all different (held open together while
 // they are picked, so the system never hands out one twice).
@@ -172,7 +189,7 @@ function spawnInstance(instance) {
   const output = openSync(instance.logFile, 'a');
   const child = spawn(syncthingBinary, [
     'serve', `--home=${instance.home}`, '--no-browser', '--no-restart', '--no-upgrade', '--no-default-folder',
-  ], { env: instanceEnvironment(instance), stdio: ['ignore', output, output] });
+  ], { env: instanceEnvironment(instance), stdio: ['ignore', output, output], detached: true });
   closeSync(output);
   running.add(child);
   instance.child = child;
@@ -190,19 +207,22 @@ async function stopInstance(instance, graceMs = 10000) {
   try {
     await rest(instance, '/rest/system/shutdown', { method: 'POST' });
   } catch {
-    instance.child.kill('SIGTERM');
+    try { process.kill(-instance.child.pid, 'SIGTERM'); } catch { /* gone already */ }
   }
   const ended = await Promise.race([instance.exited.then(() => true), sleep(graceMs).then(() => false)]);
   if (!ended) {
-    instance.child.kill('SIGKILL');
+    killGroup(instance.child);
     await instance.exited;
   }
+  // The monitor ends after the process it watches; anything of the group still there goes now.
+  killGroup(instance.child);
 }
 
 // Starts `count` instances sharing one folder. `rescanIntervalS` is the full rescan that backs up
 // the file-system watcher, `watcherDelayS` how long the watcher gathers changes before a scan.
 export async function startSyncthing({ count = 2, rescanIntervalS = 10, watcherDelayS = 1, startTimeoutMs = 30000 } = {}) {
   const root = mkdtempSync(path.join(tmpdir(), 'quorvel-syncthing-'));
+  roots.add(root);
   const ports = await freePorts(count * 2);
   const instances = Array.from({ length: count }, (_, index) => {
     const instanceRoot = path.join(root, String(index));
@@ -309,6 +329,7 @@ export async function startSyncthing({ count = 2, rescanIntervalS = 10, watcherD
     stopped = true;
     await Promise.all(instances.map((instance) => stopInstance(instance)));
     rmSync(root, { recursive: true, force: true });
+    roots.delete(root);
   };
 
   try {
