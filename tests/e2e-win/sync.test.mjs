@@ -21,7 +21,10 @@ let engine = null;
 
 before(async () => {
   shared = mkdtempSync(path.join(tmpdir(), 'quorvel-win-sync-'));
-  [windows, linux] = await Promise.all([startWinHost(), startHost()]);
+  // Both starts are waited for, so after() ends the one that ran when the other failed.
+  const started = await Promise.allSettled([startWinHost(), startHost()]);
+  [windows, linux] = started.map((result) => result.value ?? null);
+  for (const result of started) if (result.status === 'rejected') throw result.reason;
   const { cookie } = await linux.credentials();
   const served = await request(`${linux.baseURL}/static/sync-merge.js`, { headers: { Cookie: cookie } });
   const context = vm.createContext({});

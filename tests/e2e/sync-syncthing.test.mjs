@@ -123,7 +123,9 @@ async function withTwoComputers(body) {
   const sync = await startSyncthing();
   const hosts = [];
   try {
-    hosts.push(...await Promise.all([startHost(), startHost()]));
+    const started = await Promise.allSettled([startHost(), startHost()]);
+    for (const result of started) if (result.status === 'fulfilled') hosts.push(result.value);
+    for (const result of started) if (result.status === 'rejected') throw result.reason;
     await body({ sync, a: hosts[0], b: hosts[1] });
   } finally {
     await Promise.all(hosts.map((host) => host.cleanup()));
@@ -132,8 +134,9 @@ async function withTwoComputers(body) {
 }
 
 // Computer A sets sync up first and publishes; once its file has reached B's copy of the folder, B
-// joins with the same passphrase. Returns both replicas and device ids.
-async function setUpAThenB({ sync, a, b }) {
+// joins with the same passphrase (after `beforeJoin`), merges A's data and publishes. Returns the
+// engine and both replicas.
+async function setUpAThenB({ sync, a, b }, { beforeJoin = async () => {} } = {}) {
   const engine = await engineOf(a);
   const now = Date.now();
   const joinedA = await syncOK(a, { action: 'configure', folder: sync.folderPath(0), passphrase: PASSPHRASE, deviceName: 'Рабочий' });
@@ -142,6 +145,7 @@ async function setUpAThenB({ sync, a, b }) {
   await syncOK(a, { action: 'publish', payload: sideA.payload() });
   await sync.waitForFile(1, `Quorvel/${joinedA.deviceId}.qvsync`, { bytes: readFileSync(fileOf(sync.folderPath(0), joinedA.deviceId)) });
 
+  await beforeJoin();
   const joinedB = await syncOK(b, { action: 'configure', folder: sync.folderPath(1), passphrase: PASSPHRASE, deviceName: 'Ноутбук' });
   assert.deepEqual(joinedB.devices.map(({ deviceId, name, sequence }) => ({ deviceId, name, sequence })),
     [{ deviceId: joinedA.deviceId, name: 'Рабочий', sequence: 1 }]);
@@ -155,23 +159,13 @@ async function setUpAThenB({ sync, a, b }) {
 
 test('a tick on one computer reaches the other through Syncthing; a wrong passphrase joins nothing', { skip: missing }, async () => {
   await withTwoComputers(async ({ sync, a, b }) => {
-    const engine = await engineOf(a);
-    const now = Date.now();
-    const joinedA = await syncOK(a, { action: 'configure', folder: sync.folderPath(0), passphrase: PASSPHRASE, deviceName: 'Рабочий' });
-    const sideA = replica(engine, joinedA.deviceId, trackerDocument(now), { own: true, now });
-    await syncOK(a, { action: 'publish', payload: sideA.payload() });
-    const fileA = fileOf(sync.folderPath(0), joinedA.deviceId);
-    await sync.waitForFile(1, path.relative(sync.folderPath(0), fileA), { bytes: readFileSync(fileA) });
-
     // A typo in the passphrase on the second computer: refused, and nothing of it is kept.
-    const typo = await syncAction(b, { action: 'configure', folder: sync.folderPath(1), passphrase: 'Синий кит 🐋 плывёт домой!', deviceName: 'Ноутбук' });
-    assert.deepEqual([typo.status, typo.body.code], [422, 'wrong-passphrase']);
-    assert.equal((await (await b.api('/api/sync')).json()).configured, false);
-
-    const joinedB = await syncOK(b, { action: 'configure', folder: sync.folderPath(1), passphrase: PASSPHRASE, deviceName: 'Ноутбук' });
-    assert.deepEqual(joinedB.devices.map((device) => device.name), ['Рабочий']);
-    const sideB = replica(engine, joinedB.deviceId, freshDocument(now));
-    sideB.mergeIn((await syncOK(b, { action: 'read', known: {} })).peers);
+    const typo = async () => {
+      const answer = await syncAction(b, { action: 'configure', folder: sync.folderPath(1), passphrase: 'Синий кит 🐋 плывёт домой!', deviceName: 'Ноутбук' });
+      assert.deepEqual([answer.status, answer.body.code], [422, 'wrong-passphrase']);
+      assert.equal((await (await b.api('/api/sync')).json()).configured, false);
+    };
+    const { sideA, sideB } = await setUpAThenB({ sync, a, b }, { beforeJoin: typo });
     assert.deepEqual(sideB.document.habits.map((habit) => habit.title), ['Мир', 'Лук 🧅', 'Read 20 pages 📚']);
     assert.equal(sideB.document.money[0].amount, 1234567.89);
 
@@ -181,7 +175,7 @@ test('a tick on one computer reaches the other through Syncthing; a wrong passph
     const published = await syncOK(a, { action: 'publish', payload: sideA.payload() });
     assert.equal(published.sequence, 2);
     const arrived = await readUntil(b, sideB.merged, (answer) => answer.peers.some((peer) => peer.sequence === 2), 'the tick travels to B');
-    assert.deepEqual(arrived.peers.map((peer) => [peer.deviceId, peer.name, peer.sequence]), [[joinedA.deviceId, 'Рабочий', 2]]);
+    assert.deepEqual(arrived.peers.map((peer) => [peer.deviceId, peer.name, peer.sequence]), [[sideA.deviceId, 'Рабочий', 2]]);
     sideB.mergeIn(arrived.peers);
     assert.deepEqual(sideB.document.checks[today], { habit_mir: true });
     assert.deepEqual(sideB.document.checks, sideA.document.checks, 'the older ticks came along too');
