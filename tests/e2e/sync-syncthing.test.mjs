@@ -17,12 +17,8 @@ const json = { 'Content-Type': 'application/json' };
 const deviceFileName = /^[0-9a-f]{32}\.qvsync$/;
 const DAY = 86400000;
 
-// Syncthing comes with `make test-e2e` (scripts/setup.sh sync); without it the file is skipped on a
-// developer's machine and fails under CI, so a green CI run never hides a missing install.
-const version = await syncthingVersion();
-const ci = !['', '0', 'false'].includes(process.env.CI ?? '');
-const missing = version ? false : 'Syncthing is not installed (scripts/setup.sh sync)';
-if (missing && ci) throw new Error(`${missing}; CI is set: scripts/setup.sh must install it`);
+// Syncthing comes with `make test-e2e` (scripts/setup.sh sync): a run without it fails, never skips.
+if (!await syncthingVersion()) throw new Error('Syncthing is not installed: run scripts/setup.sh sync');
 
 const dayKey = (time) => {
   const date = new Date(time);
@@ -157,7 +153,7 @@ async function setUpAThenB({ sync, a, b }, { beforeJoin = async () => {} } = {})
   return { engine, sideA, sideB };
 }
 
-test('a tick on one computer reaches the other through Syncthing; a wrong passphrase joins nothing', { skip: missing }, async () => {
+test('a tick on one computer reaches the other through Syncthing; a wrong passphrase joins nothing', async () => {
   await withTwoComputers(async ({ sync, a, b }) => {
     // A typo in the passphrase on the second computer: refused, and nothing of it is kept.
     const typo = async () => {
@@ -182,7 +178,7 @@ test('a tick on one computer reaches the other through Syncthing; a wrong passph
   });
 });
 
-test('both computers offline: edits on each, several saves; back online each reads the other\'s newest and both converge', { skip: missing }, async () => {
+test('both computers offline: edits on each, several saves; back online each reads the other\'s newest and both converge', async () => {
   await withTwoComputers(async ({ sync, a, b }) => {
     const { engine, sideA, sideB } = await setUpAThenB({ sync, a, b });
     const idA = sideA.deviceId;
@@ -243,7 +239,7 @@ test('both computers offline: edits on each, several saves; back online each rea
   });
 });
 
-test('files in transit and temporary names never show on the other side as a device file', { skip: missing }, async () => {
+test('files in transit and temporary names never show on the other side as a device file', async () => {
   await withTwoComputers(async ({ sync, a, b }) => {
     const { sideA, sideB } = await setUpAThenB({ sync, a, b });
     const folderB = path.join(sync.folderPath(1), 'Quorvel');
@@ -291,7 +287,7 @@ test('files in transit and temporary names never show on the other side as a dev
   });
 });
 
-test('two computers set up at the same moment: each asks for the passphrase once, then both settle on one salt', { skip: missing }, async () => {
+test('two computers set up at the same moment: each asks for the passphrase once, then both settle on one salt', async () => {
   await withTwoComputers(async ({ sync, a, b }) => {
     const engine = await engineOf(a);
     const now = Date.now();
