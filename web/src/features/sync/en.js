@@ -70,6 +70,10 @@
         'No other computers in the folder yet. Connect the second computer to the same folder with the same passphrase.',
       '🔑 Пароль синхронизации': '🔑 Sync passphrase',
       'Продолжить': 'Continue',
+      'Введите пароль синхронизации, тот же, что на других компьютерах этой папки. Этот компьютер останется тем же устройством.':
+        'Enter the sync passphrase, the same as on the other computers of this folder. This computer stays the same device.',
+      'Введите пароль, которым пользуются другие компьютеры этой папки. Этот компьютер останется тем же устройством.':
+        'Enter the passphrase the other computers of this folder use. This computer stays the same device.',
       'Проверка…': 'Checking…',
       'Пароль принят': 'Passphrase accepted',
       'Синхронизировано: данные обновлены': 'Synced: data updated',

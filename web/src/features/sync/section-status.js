@@ -27,10 +27,15 @@
     if (isPlainObject(snap.last) && !snap.last.ok) codes.push(asText(snap.last.code));
     return codes.filter(function (code) { return PASSPHRASE_CODES.indexOf(code) >= 0; })[0] || '';
   }
+  // The state panel above already says what went wrong; this one says what to type.
+  var AGAIN_TEXT = {
+    'passphrase-needed': 'Введите пароль синхронизации, тот же, что на других компьютерах этой папки. Этот компьютер останется тем же устройством.',
+    'wrong-passphrase': 'Введите пароль, которым пользуются другие компьютеры этой папки. Этот компьютер останется тем же устройством.'
+  };
   function againHtml(code) {
     var error = againError ? { parts: againError.parts, field: againError.field, errorId: 'qvSyncAgainError' } : null;
     return '<form class="card settings-panel-v129 qv-sync-form qv-sync-again" id="qvSyncAgainForm" novalidate' + (busy.again ? ' aria-busy="true"' : '') + '>' +
-      '<h3>🔑 Пароль синхронизации</h3><p class="qv-sync-problem">' + partsHtml(problemParts(code)) + '</p>' +
+      '<h3>🔑 Пароль синхронизации</h3><p class="qv-sync-problem">' + esc(AGAIN_TEXT[code]) + '</p>' +
       '<div class="qv-sync-field"><label for="qvSyncPassAgain">Пароль синхронизации</label>' +
       '<input type="password" autocomplete="current-password" spellcheck="false"' + fieldAttributes('qvSyncPassAgain', error) + '></div>' +
       errorHtml('qvSyncAgainError', error) +
