@@ -159,7 +159,7 @@ test('sync settings against the real host: folder dialog, refusals, joining choi
     const configured = await hostSync(page);
     assert.equal(configured.configured, true);
     assert.equal(configured.deviceName, 'Дом');
-    assert.deepEqual(await page.$$eval('.qv-sync-device b', (els) => els.map((el) => el.textContent)), ['Дом', 'Ноутбук']);
+    assert.deepEqual(await page.$$eval('.qv-sync-device > div > b', (els) => els.map((el) => el.textContent)), ['Дом', 'Ноутбук']);
     assert.equal(await page.$eval('.qv-sync-folder', (el) => el.textContent), folder);
     assert.ok(!(await page.content()).includes(PASS), 'the passphrase is nowhere in the page');
     await assertNoSeriousAxeFindings(page, 'sync on, Russian');
