@@ -167,7 +167,8 @@ test('sync settings against the real host: folder dialog, refusals, joining choi
 
     await setLanguage(page, 'en');
     await openSync(page);
-    assert.equal(await page.$eval('.qv-sync-section h2', (el) => el.textContent), 'Sync');
+    // The page is translated a frame after it is drawn.
+    await page.waitForFunction(() => document.querySelector('.qv-sync-section h2').textContent === 'Sync', null, { timeout: 5000 });
     await assertNoSeriousAxeFindings(page, 'sync on, English');
     await screenshotTo(shots, page, 'sync-on-en');
 
@@ -176,7 +177,7 @@ test('sync settings against the real host: folder dialog, refusals, joining choi
     await page.waitForSelector('#modal[open]');
     await page.click('#modalSubmit');
     await page.waitForSelector('#qvSyncForm');
-    assert.equal((await hostSync(page)).configured, false);
+    await page.waitForFunction(async () => !(await (await fetch('/api/sync', { cache: 'no-store' })).json()).configured, null, { timeout: 10000 });
     assert.equal(await page.inputValue('#qvSyncFolder'), folder);
     assert.equal(await page.inputValue('#qvSyncName'), 'Дом');
     await assertNoSeriousAxeFindings(page, 'the set-up form, English');
@@ -187,8 +188,7 @@ test('sync settings against the real host: folder dialog, refusals, joining choi
     await page.fill('#qvSyncPass2', PASS);
     await page.click('#qvSyncConnect');
     await page.waitForSelector('#modal[open] .qv-sync-join', { timeout: 30000 });
-    await page.waitForTimeout(300);
-    assert.equal(await page.$eval('#modalSubmit', (el) => el.textContent), 'Merge mine in');
+    await page.waitForFunction(() => document.querySelector('#modalSubmit').textContent === 'Merge mine in', null, { timeout: 5000 });
     await assertNoSeriousAxeFindings(page, 'the joining dialog, English');
     await screenshotTo(shots, page, 'sync-join-en', { fullPage: false });
     await page.click('#modalCancel');
