@@ -219,7 +219,7 @@ const LAYERS = [
   { name: 'feedback form', show: () => { window.quorvelFeedbackV1432.open(); } },
   { name: 'PIN lock screen', show: () => { renderBackendSecurityLock(); } },
   { name: 'PIN recovery', show: () => { renderBackendSecurityLock(); document.querySelector('.pin-forgot-v130')?.click(); } },
-  ...['home', 'general', 'notifications', 'screen', 'tasks', 'saves', 'hotkeys', 'appearance', 'finance', 'data', 'about']
+  ...['home', 'general', 'notifications', 'screen', 'tasks', 'saves', 'sync', 'hotkeys', 'appearance', 'finance', 'data', 'about']
     .map((section) => ({ name: `settings section ${section}`, show: settings(section) })),
   { name: 'layout editor', show: () => { if (typeof window.openArrowLayoutEditorV122 === 'function') { view = 'today'; render(); window.openArrowLayoutEditorV122(); } } },
   { name: 'command palette', show: () => { if (window.quorvelHotkeys && typeof window.quorvelHotkeys.openPalette === 'function') window.quorvelHotkeys.openPalette(); } },

@@ -62,8 +62,8 @@ const modalOpen = (page) => page.$('#modal').hasAttribute('open');
 describe('settings sections', () => {
   test('sections keep their registration order, a later registration of an id takes the earlier one\'s place, bad ones are refused', async () => {
     const page = await openPage({ stored: smallDocument(), settle: 1000 });
-    // The core registers first, then the centre, then personalization takes "appearance".
-    const ids = ['tasks', 'saves', 'home', 'general', 'notifications', 'screen', 'hotkeys', 'appearance', 'finance', 'data', 'about'];
+    // The core registers first, then the centre, then sync, then personalization takes "appearance".
+    const ids = ['tasks', 'saves', 'home', 'general', 'notifications', 'screen', 'hotkeys', 'appearance', 'finance', 'data', 'about', 'sync'];
     assert.deepEqual([...page.eval('settingsSectionIds()')], ids);
     assert.match(page.eval('settingsSection("saves").html()'), /saves-v150/, 'the saves module\'s panel in the core\'s place');
     assert.match(page.eval('settingsSection("appearance").html()'), /qv-personalization-v131/);

@@ -190,7 +190,8 @@ describe('sections', () => {
     const page = await settingsPage();
     const heads = {
       home: 'Настройте Quorvel под себя', general: 'Общие настройки', notifications: 'Уведомления', screen: 'Экран «Сегодня»',
-      hotkeys: 'Горячие клавиши', appearance: 'Оформление', finance: 'Финансы', data: 'Данные и защита', about: 'О приложении'
+      hotkeys: 'Горячие клавиши', appearance: 'Оформление', finance: 'Финансы', data: 'Данные и защита', about: 'О приложении',
+      sync: 'Синхронизация'
     };
     for (const id of page.window.quorvelSettingsCenterV129.sectionIds) {
       await openSection(page, id);
@@ -210,7 +211,7 @@ describe('sections', () => {
       else assert.ok(main.querySelector(id === 'saves' ? '.saves-v150' : '.settings-v497-hero'), id + ' hosts its page');
       assert.doesNotMatch(main.textContent, /Раздел не открылся/);
     }
-    assert.equal(page.$$('.settings-nav-item-v129').length, 11);
+    assert.equal(page.$$('.settings-nav-item-v129').length, 12);
     page.close();
   });
 
@@ -227,7 +228,7 @@ describe('sections', () => {
     const page = await settingsPage();
     await openSection(page, 'home');
     assert.deepEqual(page.$$('.settings-tile-v129').map((t) => t.dataset.settingsOpen),
-      ['general', 'notifications', 'screen', 'tasks', 'saves', 'hotkeys', 'appearance', 'finance', 'data']);
+      ['general', 'notifications', 'screen', 'tasks', 'saves', 'sync', 'hotkeys', 'appearance', 'finance', 'data']);
     page.click('.settings-tip-v129 button');
     assert.equal(page.$('.settings-main-v129').dataset.settingsSection, 'screen');
     page.close();

@@ -29,6 +29,46 @@ function setSaveIndicator(kind, text, detail) {
   var span = button.querySelector('span');
   if (span) span.textContent = label;
   button.title = detail || label;
+  refreshSaveIndicatorNote();
+}
+// One feature may add a line under the save state (sync: its last round). `note()` answers null
+// or { tone: 'ok' | 'busy' | 'error', html (escaped by the feature), title, section (the settings
+// section a click opens) }. A later registration replaces the earlier; null removes it. The save
+// state stays first: a failed save is never hidden behind the note.
+var saveIndicatorNote = null;
+function registerSaveIndicatorNote(note) {
+  if (note !== null && typeof note !== 'function') throw new TypeError('registerSaveIndicatorNote needs a function or null');
+  saveIndicatorNote = note;
+  refreshSaveIndicatorNote();
+}
+function currentSaveIndicatorNote() {
+  if (!saveIndicatorNote) return null;
+  try {
+    var note = saveIndicatorNote();
+    return isPlainObject(note) && asText(note.html) ? note : null;
+  } catch (error) { reportQuietly(error); return null; }
+}
+// Draws the note again; the feature calls it when what it shows changes.
+function refreshSaveIndicatorNote() {
+  var button = document.getElementById('saveIndicatorV499');
+  if (!button) return;
+  var note = currentSaveIndicatorNote();
+  var line = button.querySelector('.save-indicator-note');
+  if (!note) {
+    if (line) line.remove();
+    delete button.dataset.noteSection;
+    return;
+  }
+  if (!line) {
+    line = document.createElement('small');
+    line.className = 'save-indicator-note';
+    button.appendChild(line);
+  }
+  var html = asText(note.html);
+  if (line.__qvHtml !== html) { line.innerHTML = html; line.__qvHtml = html; }
+  line.dataset.tone = ['ok', 'busy', 'error'].indexOf(note.tone) >= 0 ? note.tone : 'ok';
+  if (note.title) line.title = asText(note.title); else line.removeAttribute('title');
+  if (note.section) button.dataset.noteSection = asText(note.section); else delete button.dataset.noteSection;
 }
 function timeLabel(date, withSeconds) {
   var options = { hour: '2-digit', minute: '2-digit' };
@@ -71,10 +111,12 @@ function onSaveIndicatorClick(event) {
     persistState();
     return;
   }
+  // A note that asks for something (sync paused, a passphrase to enter) leads to its own section.
+  var section = button.dataset.noteSection || 'saves';
   qvSettingsTabV497 = 'saves';
   view = 'tasks';
   if (typeof window.openQuorvelSettingsGroupV129 === 'function') {
-    try { window.openQuorvelSettingsGroupV129('saves'); } catch (error) { render(); }
+    try { window.openQuorvelSettingsGroupV129(section); } catch (error) { render(); }
   } else {
     render();
   }

@@ -186,13 +186,20 @@
       options: { whole: !!(whole && whole.checked), keepLater: !!(keep && keep.checked) }
     };
   }
+  // While sync is on, a restore is a new change like any other: the other computers get it too.
+  function syncNoteHtml() {
+    var sync = window.quorvelSync;
+    var on = false;
+    try { on = !!(sync && sync.snapshot().configured); } catch (error) { reportQuietly(error); }
+    return on ? '<p class="saves-v150-sync-note" role="note">' + escapeHtml('🔄 Синхронизация включена: восстановленные данные станут новым изменением и попадут на другие компьютеры.') + '</p>' : '';
+  }
   function showPreview(entry, snapshot) {
     var skipped = snapshot[SKIPPED_MEMBER] || null;
     delete snapshot[SKIPPED_MEMBER];
     var body = '<div class="saves-v150-dialog saves-v150-preview">' +
       '<p class="saves-v150-when">Копия от <span>' + escapeHtml(backupReadableTime(entry.createdAt)) + '</span></p>' +
       '<div id="restoreFactsV150"></div>' + skippedHtml(skipped) +
-      '<p class="muted">Выберите, какие данные вернуть. Перед восстановлением текущая версия сохранится в закреплённой копии.</p>' +
+      '<p class="muted">Выберите, какие данные вернуть. Перед восстановлением текущая версия сохранится в закреплённой копии.</p>' + syncNoteHtml() +
       '<fieldset class="saves-v150-parts"><legend>Разделы</legend>' + PARTS.map(function (p) {
         return '<label class="saves-v150-check"><input type="checkbox" data-restore-part="' + p.id + '" checked> <span>' + p.label + '</span></label>';
       }).join('') + '</fieldset>' +

@@ -2,7 +2,7 @@
 
    What it adds: the interface preferences (their schema and defaults; the stored text is read and
    written through `window.quorvelInterfacePreferences`, shared/preferences.js), applied to the
-   page at start, after every change and after every shell render; the eleven sections; the PIN dialog and lock; start
+   page at start, after every change and after every shell render; the twelve sections; the PIN dialog and lock; start
    at sign-in; the data folder; deleting all data; remembering the last main view.
 
    Globals: `window.openQuorvelSettingsGroupV129(id)`, `window.quorvelPreferencesV129()` (a copy),
@@ -53,6 +53,7 @@
     { id: 'screen', icon: '🧩', title: 'Экран', note: 'Карточки главного экрана' },
     { id: 'tasks', icon: '✅', title: 'Задачи', note: 'Список и группы задач' },
     { id: 'saves', icon: '💾', title: 'Сохранения', note: 'Бэкапы, JSON и восстановление' },
+    { id: 'sync', icon: '🔄', title: 'Синхронизация', note: 'Два компьютера, одна папка' },
     { id: 'hotkeys', icon: '⌨️', title: 'Клавиши', note: 'Быстрые команды' },
     { id: 'appearance', icon: '🎨', title: 'Оформление', note: 'Тема, цвет и текст' },
     { id: 'finance', icon: '💰', title: 'Финансы', note: 'Валюта и приватность' },
