@@ -93,7 +93,11 @@ function merge(m) {
   });
   if (typeof answer.deviceId === 'string' && answer.deviceId) replica.deviceId = answer.deviceId;
   var out = { changed: false, conflicts: 0, merged: merged, failures: failures, deviceId: replica.deviceId, deviceIdChanged: answer.deviceIdChanged === true };
-  if (!peers.length) return out;
+  // With nothing new the replica is merged with itself once a day, so the versions held back as
+  // lying ahead of this device's calendar come in when their day arrives.
+  var newDay = replica.mergedDay !== m.today;
+  replica.mergedDay = m.today;
+  if (!peers.length && (!newDay || m.replace)) return out;
   // Taking the folder's data: this device's own elements take no part, only its own members.
   var local = m.replace ? { document: engine.documentFrom(new Map(), replica.doc), meta: null } : { document: replica.doc, meta: replica.meta };
   var result = engine.merge(local, peers, { today: m.today });
