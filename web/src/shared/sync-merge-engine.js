@@ -111,9 +111,12 @@
     return validDay(s) ? s : '';
   }
 
+  // options.previous: the versions of previousDoc as an earlier stamp or merge left them in
+  // options.keep / result.read (a replica kept between rounds), which spares reading it again;
+  // options.keep: an object that gets `read`, the versions of savedDoc, for the next call.
   function stamp(meta, previousDoc, savedDoc, options) {
     var opts = options || {};
-    var prev = versionsOf(previousDoc, meta);
+    var prev = opts.previous && opts.previous.versions instanceof Map ? copyRead(opts.previous) : versionsOf(previousDoc, meta);
     var current = elementsOf(savedDoc);
     var keys = Array.from(current.keys());
     var clock = null;
@@ -145,7 +148,18 @@
     });
     var seen = prev.seen;
     if (clock) seen[clock[2]] = maxPair(seen[clock[2]], [clock[0], clock[1]]);
-    return pack(out, keys, clock ? [clock[0], clock[1]] : prev.hlc, seen);
+    var hlc = clock ? [clock[0], clock[1]] : prev.hlc;
+    if (opts.keep && typeof opts.keep === 'object') opts.keep.read = { versions: out, elements: current, keys: keys, seen: copySeen(seen), hlc: hlc };
+    return pack(out, keys, hlc, seen);
+  }
+  function copySeen(seen) {
+    var out = Object.create(null);
+    Object.keys(seen).forEach(function (id) { out[id] = seen[id]; });
+    return out;
+  }
+  // A kept read is never changed in place: the maps are copied only where a caller writes.
+  function copyRead(read) {
+    return { versions: read.versions, elements: read.elements, keys: read.keys, seen: copySeen(read.seen), hlc: read.hlc };
   }
 
   /* ---- merge ---- */
@@ -185,8 +199,13 @@
 
   function merge(local, peers, options) {
     var opts = options || {};
+    // local.read: the versions of local.document kept from an earlier stamp or merge.
     var replicas = [local].concat(Array.isArray(peers) ? peers : []).filter(function (r) { return plain(r) && plain(r.document); })
-      .map(function (r) { var read = versionsOf(r.document, r.meta); read.document = r.document; return read; });
+      .map(function (r) {
+        var read = r === local && plain(local.read) && local.read.versions instanceof Map ? copyRead(local.read) : versionsOf(r.document, r.meta);
+        read.document = r.document;
+        return read;
+      });
     if (!replicas.length) throw new Error('merge needs a document');
     var mine = replicas[0];
     var winners = new Map(mine.versions), contested = new Set();
@@ -228,11 +247,15 @@
     document.goals.forEach(function (g) { if (Array.isArray(g.milestones)) reorder('goal/' + enc(g.id) + '/msOrder', g.milestones); });
     var changed = start !== startOf(mine.document) || shownKeys.length !== mine.elements.size;
     for (var i = 0; !changed && i < shownKeys.length; i++) changed = mine.elements.get(shownKeys[i]) !== textOf(shownKeys[i]);
+    var elements = new Map();
+    for (var j = 0; j < shownKeys.length; j++) elements.set(shownKeys[j], textOf(shownKeys[j]));
     return {
       document: document,
       meta: pack(versions, shownKeys, hlc, seen),
       changed: changed,
-      conflicts: conflicts
+      conflicts: conflicts,
+      // The versions of `document`, to hand back as local.read or options.previous next time.
+      read: { versions: versions, elements: elements, keys: shownKeys, seen: copySeen(seen), hlc: hlc }
     };
   }
 

@@ -36,13 +36,16 @@ function init(m) {
   var doc = parseObject(m.docText);
   if (!doc) throw new Error('no document to sync');
   var own = m.mode === 'start' ? usablePayload((parseObject(m.ownText) || {}).payload) : null;
-  var options = { deviceId: m.deviceId, now: m.now, userReason: false, today: m.today };
+  var keep = {};
+  var options = { deviceId: m.deviceId, now: m.now, userReason: false, today: m.today, keep: keep };
   var meta;
   if (own) meta = engine.stamp(own.meta || null, own.document, doc, options);
   else if (m.mode === 'mine') meta = engine.stamp(null, null, doc, Object.assign({}, options, { userReason: true }));
   else meta = engine.stamp(null, doc, doc, options);
   replica = {
     deviceId: String(m.deviceId || ''), doc: doc, docText: m.docText, meta: meta, pending: null,
+    // The versions of doc, kept so that neither the next stamp nor the next merge reads it again.
+    read: keep.read,
     // Stamps since the last publish the host confirmed; only they make a publish worth sending.
     edits: own && sameHlc(own.meta, meta) ? 0 : 1,
     published: 0
@@ -62,11 +65,13 @@ function stamp(m) {
   if (!replica) return { changed: false };
   var saved = parseObject(m.body);
   if (!saved) throw new Error('the confirmed document is not readable');
-  var meta = engine.stamp(replica.meta, replica.doc, saved, { deviceId: replica.deviceId, now: m.now, userReason: m.userReason === true, today: m.today });
+  var keep = {};
+  var meta = engine.stamp(replica.meta, replica.doc, saved, { deviceId: replica.deviceId, now: m.now, userReason: m.userReason === true, today: m.today, previous: replica.read, keep: keep });
   var changed = !sameHlc(replica.meta, meta);
   replica.doc = saved;
   replica.docText = m.body;
   replica.meta = meta;
+  replica.read = keep.read;
   if (changed) replica.edits++;
   return { changed: changed };
 }
@@ -99,15 +104,16 @@ function merge(m) {
   replica.mergedDay = m.today;
   if (!peers.length && (!newDay || m.replace)) return out;
   // Taking the folder's data: this device's own elements take no part, only its own members.
-  var local = m.replace ? { document: engine.documentFrom(new Map(), replica.doc), meta: null } : { document: replica.doc, meta: replica.meta };
+  var local = m.replace ? { document: engine.documentFrom(new Map(), replica.doc), meta: null } : { document: replica.doc, meta: replica.meta, read: replica.read };
   var result = engine.merge(local, peers, { today: m.today });
   out.conflicts = result.conflicts.length;
   if (!result.changed && !m.replace) {
     // Nothing to show, but the clocks seen move on.
     replica.meta = result.meta;
+    replica.read = result.read;
     return out;
   }
-  replica.pending = { doc: result.document, meta: result.meta };
+  replica.pending = { doc: result.document, meta: result.meta, read: result.read };
   out.changed = true;
   out.docText = JSON.stringify(result.document);
   return out;
@@ -117,6 +123,7 @@ function adopt() {
   if (!replica || !replica.pending) return { adopted: false };
   replica.doc = replica.pending.doc;
   replica.meta = replica.pending.meta;
+  replica.read = replica.pending.read;
   replica.docText = null;
   replica.pending = null;
   replica.edits++;
@@ -126,8 +133,10 @@ function adopt() {
 // The body of the publish request, built as text here; the document goes out as the exact text
 // the host confirmed.
 function publish(m) {
-  if (!replica || replica.edits === replica.published) return { text: '', mark: 0 };
-  var docText = replica.docText || JSON.stringify(replica.doc);
+  // An adopted merge goes out once its save is confirmed (the stamp of that save brings its text):
+  // a device file only ever holds a document the host holds too.
+  if (!replica || replica.edits === replica.published || !replica.docText) return { text: '', mark: 0 };
+  var docText = replica.docText;
   var text = '{"action":"publish","payload":{"format":1,"document":' + docText + ',"meta":' + JSON.stringify(replica.meta) +
     ',"known":' + JSON.stringify(plain(m.known) ? m.known : {}) + ',"backupDay":' + JSON.stringify(String(m.backupDay || '')) + '}}';
   return { text: text, mark: replica.edits };
