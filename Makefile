@@ -51,7 +51,7 @@ test-web:
 	@node --test --test-concurrency=1 tests/web/
 
 test-e2e: build
-	@$(SETUP) node browser
+	@$(SETUP) node browser sync
 	@QUORVEL_HOST_BINARY=$(CURDIR)/$(BUILD)/quorvel node --test --test-concurrency=1 tests/e2e/
 
 # The Windows build end to end under Wine (tests/e2e-win/), and the release archives unpacked and

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a part of the build or the tests needs, and nothing that is already there.
-# Usage: scripts/setup.sh [--print] GROUP...   with GROUP one of: build, run, host-tests, win, node, browser, dist
+# Usage: scripts/setup.sh [--print] GROUP...   with GROUP one of: build, run, host-tests, win, node, browser, sync, dist
 #   build       compiler (with ccache), CMake and the host's libraries (Debian packages)
 #   run         what the app uses on this desktop (make run): Debian's Chromium when no browser the
 #               host looks for is installed, the colour emoji font the window draws its icons with,
@@ -9,6 +9,7 @@
 #   win         the mingw-w64 cross-compiler, Wine, and cpp-httplib's full source for the Windows host
 #   node        Node.js and the npm packages of package-lock.json
 #   browser     Debian's Chromium, an X server, the colour emoji font, and what the key tests press keys with
+#   sync        Debian's Syncthing, the folder-sync engine the sync end-to-end tests run two of
 #   dist        zip and unzip for the Windows release archive and its test
 # --print names the missing packages, one a line, and installs nothing.
 # Only shell built-ins, dpkg-query and apt-get are used, so the choice depends on nothing else.
@@ -27,6 +28,7 @@ declare -A packages=(
   [win]="ccache mingw-w64 wine wine64 googletest nlohmann-json3-dev xz-utils patch"
   [node]="nodejs"
   [browser]="chromium xvfb xauth x11-utils x11-xkb-utils libxtst6 python3 fonts-noto-color-emoji"
+  [sync]="syncthing"
   [dist]="zip unzip"
 )
 

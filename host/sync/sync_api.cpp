@@ -157,6 +157,16 @@ void readPeers(Exchange& exchange, sync::SyncStore& store, const json& body) {
                                   {"failures", failuresJSON(read->failures)}});
 }
 
+void readOwn(Exchange& exchange, sync::SyncStore& store) {
+    auto own = store.readOwn();
+    if (!own) return refuse(exchange.response, own.error());
+    writeJSON(exchange.response, {{"ok", true},
+                                  {"deviceId", own->deviceId},
+                                  {"deviceIdChanged", own->deviceIdChanged},
+                                  {"sequence", own->sequence},
+                                  {"payload", own->payload ? std::move(*own->payload) : json(nullptr)}});
+}
+
 void runAction(Exchange& exchange, sync::SyncStore& store) {
     const auto bytes = exchange.readBody(kSyncBodyLimit + 1);
     if (!bytes) return refuse(exchange.response, 400, "invalid-request", "invalid json");
@@ -168,6 +178,7 @@ void runAction(Exchange& exchange, sync::SyncStore& store) {
     if (action == "pick-folder") return pickFolder(exchange);
     if (action == "publish") return publish(exchange, store, body);
     if (action == "read") return readPeers(exchange, store, body);
+    if (action == "own") return readOwn(exchange, store);
     if (action == "disconnect") {
         if (auto forgotten = store.disconnect(); !forgotten) return refuse(exchange.response, forgotten.error());
         return writeOK(exchange.response);

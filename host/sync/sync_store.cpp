@@ -461,6 +461,30 @@ Result<ReadResult> SyncStore::readPeers(const std::map<std::string, std::int64_t
     return result;
 }
 
+Result<OwnResult> SyncStore::readOwn() {
+    std::lock_guard lock(mutex_);
+    auto loaded = loadConfig();
+    if (!loaded) return std::unexpected(loaded.error());
+    if (!*loaded) return fail(text(kNotConfigured));
+    Config& config = **loaded;
+    std::error_code error;
+    if (!std::filesystem::is_directory(pathFromUtf8(config.folder), error)) {
+        return fail(kFolderUnavailable, Error("not a folder: " + config.folder));
+    }
+    auto renewed = renewCopiedDevice(config);
+    if (!renewed) return std::unexpected(renewed.error());
+    OwnResult result{config.deviceId, *renewed, config.sequence, std::nullopt};
+    const auto path = deviceFile(config.folder, config.deviceId);
+    if (!std::filesystem::exists(path, error)) return result;
+    auto facts = platform::fileFacts(path);
+    Result<std::string> bytes = fail(text(kDamagedFile));
+    if (facts && !facts->isFolder && facts->size <= kMaximumDeviceFileSize) bytes = platform::readWholeFile(path);
+    auto own = openPeer(FolderFile{config.deviceId, path, std::move(bytes)}, config.keys, nullptr);
+    if (!own) return std::unexpected(own.error());
+    result.payload = std::move(own->payload);
+    return result;
+}
+
 Status SyncStore::disconnect() {
     std::lock_guard lock(mutex_);
     seen_.clear();

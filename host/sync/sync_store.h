@@ -80,6 +80,14 @@ struct PeerPayload {
     nlohmann::json payload;
 };
 
+// This device's own last published file: the page's baseline after a restart.
+struct OwnResult {
+    std::string deviceId;
+    bool deviceIdChanged = false;
+    std::int64_t sequence = 0;
+    std::optional<nlohmann::json> payload;  // none when this id never published
+};
+
 struct ReadResult {
     std::string deviceId;
     bool deviceIdChanged = false;
@@ -107,6 +115,10 @@ public:
     // The payloads of the other devices whose sequence is above what `known` lists for them (every
     // device when it lists none); files that cannot be used are listed as failures, never returned.
     [[nodiscard]] Result<ReadResult> readPeers(const std::map<std::string, std::int64_t>& known);
+
+    // The payload this device last published under its current id (after the copied-folder check),
+    // so a restarted page stamps against what the others already have.
+    [[nodiscard]] Result<OwnResult> readOwn();
 
     // Forgets the configuration and every key; this device's file stays in the folder.
     [[nodiscard]] Status disconnect();

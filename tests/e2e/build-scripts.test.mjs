@@ -124,7 +124,7 @@ test('make run installs Chromium only when no browser the host looks for is ther
 test('every test target installs the tools its tests start before it runs them', () => {
   const needs = {
     'test-host': ['xvfb', 'xauth', 'xdg-user-dirs', 'googletest'],
-    'test-e2e': ['chromium', 'xvfb', 'fonts-noto-color-emoji', 'nodejs'],
+    'test-e2e': ['chromium', 'xvfb', 'fonts-noto-color-emoji', 'nodejs', 'syncthing'],
     'test-win': ['wine', 'mingw-w64'],
     'test-win-e2e': ['chromium', 'wine', 'zip', 'unzip', 'nodejs'],
   };

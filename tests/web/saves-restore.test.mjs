@@ -69,6 +69,23 @@ describe('a restore names what it removes', () => {
     } finally { page.close(); }
   });
 
+  test('amounts and notes a restore drops are listed apart, the user\'s text untranslated', async () => {
+    const now = { ...afterTheCopy(), values: { '2024-06-13': { habit_run: 5.5 }, '2024-06-15': { habit_book: 1234567.89 } },
+      taskNotes: { '2024-06-13': { habit_run: 'Бег по парку 🌳 <b>' } } };
+    const api = new SavesApi({ stored: now });
+    const entry = api.addBackup({ ...copyC1(), values: { '2024-06-13': { habit_run: 5.5 } } }, { name: 'C1' });
+    const page = await openSaves(api);
+    try {
+      openRow(page, entry.id);
+      await page.tick(200);
+      const lost = Object.fromEntries(page.$$('.saves-v150-lost').map((l) => [l.querySelector('b').textContent, [...l.querySelectorAll('li')].map((li) => li.textContent)]));
+      assert.deepEqual(lost['Исчезнут количества:'], ['15.06.2024 — Книга: 1234567,89']);
+      assert.deepEqual(lost['Исчезнут заметки:'], ['13.06.2024 — Бег: Бег по парку 🌳 <b>']);
+      const note = page.$$('.saves-v150-lost').at(-1).querySelectorAll('li [translate="no"]');
+      assert.deepEqual([...note].map((n) => n.textContent), ['Бег', 'Бег по парку 🌳 <b>']);
+    } finally { page.close(); }
+  });
+
   test('"keep ticks made after this copy" merges them in; the copy before the restore is pinned and named', async () => {
     const api = new SavesApi({ stored: afterTheCopy() });
     const entry = api.addBackup(copyC1(), { name: 'C1' });

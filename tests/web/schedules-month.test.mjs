@@ -224,6 +224,16 @@ describe('Goals advice for a task the schedule skips today', () => {
     ['linked, not due today', goal({ kind: 'linked' }), {},
       'Сегодня «Зарядка» не по расписанию: держи темп в дни по расписанию.',
       'Today “Зарядка” is not scheduled: keep the pace on its scheduled days.'],
+    ['streak ticked today, the schedule skips tomorrow: the next scheduled day, not "tomorrow"', goal(), { checks: ticks2([SAT], 'mwf') },
+      'Сегодняшняя отметка есть. Осталось 29 дней; следующий раз по расписанию — понедельник, 17 июня, «Зарядка».',
+      'Today is ticked. 29 days left; next time on the schedule: Monday, June 17, “Зарядка”.'],
+    ['streak ticked today, enabled tomorrow: tomorrow', goal(), { checks: ticks2([SAT], 'mwf'), enabledTaskDays: { '2024-06-16': ['mwf'] } },
+      'Сегодняшняя отметка есть. Осталось 29 дней; завтра повтори «Зарядка».', null],
+    ['streak of a 3-a-week task whose quota is met', goal({ linkedHabit: 'w3' }), { checks: ticks2([MON, WED, SAT], 'w3') },
+      'Сегодняшняя отметка есть. Осталось 27 дней; норма недели по «Бег» выполнена, следующая отметка — на новой неделе.',
+      'Today is ticked. 27 days left; this week’s quota of “Бег” is met, the next tick is due next week.'],
+    ['streak of a 3-a-week task one short: tomorrow', goal({ linkedHabit: 'w3' }), { checks: ticks2([WED, SAT], 'w3') },
+      'Сегодняшняя отметка есть. Осталось 28 дней; завтра повтори «Бег».', null],
     ['linked, bonus tick today', goal({ kind: 'linked' }), { checks: ticks2([SAT], 'mwf') },
       'Связанная задача сегодня выполнена. Держи темп ещё 2–3 дня.', null]
   ];

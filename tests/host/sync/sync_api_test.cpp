@@ -65,6 +65,12 @@ TEST(SyncAPI, ConfiguresPublishesReadsAndDisconnects) {
     EXPECT_EQ(fromHost->peers[0].device.name, "Дом");
     EXPECT_EQ(fromHost->peers[0].payload, document);
 
+    answer = client.post("/api/sync", R"({"action":"own"})");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(parsed(answer)["payload"], document);
+    EXPECT_EQ(parsed(answer)["sequence"], 1);
+    EXPECT_EQ(parsed(answer)["deviceId"], deviceId);
+
     answer = client.post("/api/sync", R"({"action":"read"})");
     ASSERT_EQ(answer.status, 200) << answer.body;
     json read = parsed(answer);
@@ -116,6 +122,7 @@ TEST(SyncAPI, RefusesWithACodeAndChangesNothing) {
          400, "invalid-request"},
         {"publish before configure", R"({"action":"publish","payload":{"document":{}}})", 409, "not-configured"},
         {"read before configure", R"({"action":"read"})", 409, "not-configured"},
+        {"own file before configure", R"({"action":"own"})", 409, "not-configured"},
         {"payload not an object", R"({"action":"publish","payload":[1]})", 400, "invalid-request"},
         {"known not numbers", R"({"action":"read","known":{"a":"1"}})", 400, "invalid-request"},
         {"unknown action", R"({"action":"merge"})", 400, "unsupported-action"},

@@ -82,6 +82,46 @@ TEST_F(SyncStoreTest, PublishedPayloadsReachTheOtherDeviceOnlyWhenNew) {
     EXPECT_EQ(status->devices[0].name, "Дом");
 }
 
+TEST_F(SyncStoreTest, TheOwnFileGivesBackWhatThisDeviceLastPublished) {
+    Computer home;
+    const std::string id = join(home, "Дом");
+    auto none = home.store.readOwn();
+    ASSERT_TRUE(none) << none.error().message();
+    EXPECT_EQ(none->deviceId, id);
+    EXPECT_FALSE(none->payload.has_value());
+
+    ASSERT_TRUE(home.store.publish(documentWith("Зарядка 💪")));
+    ASSERT_TRUE(home.store.publish(documentWith("Чтение")));
+    auto own = home.store.readOwn();
+    ASSERT_TRUE(own) << own.error().message();
+    EXPECT_EQ(own->sequence, 2);
+    EXPECT_FALSE(own->deviceIdChanged);
+    ASSERT_TRUE(own->payload.has_value());
+    EXPECT_EQ(*own->payload, documentWith("Чтение"));
+
+    // A damaged own file is refused, never handed back as a baseline (the byte is in the
+    // ciphertext: the tag, this device's fingerprint of the file, stays).
+    std::string bytes = readFile(fileOf(id));
+    bytes[70] ^= 0x01;
+    writeFile(fileOf(id), bytes);
+    auto damaged = home.store.readOwn();
+    ASSERT_FALSE(damaged);
+    EXPECT_EQ(damaged.error().message(), kDamagedFile);
+
+    // Another installation wrote under this id: this device renews and has no baseline yet.
+    ASSERT_TRUE(home.store.publish(documentWith("Чтение")));
+    bytes = readFile(fileOf(id));
+    Computer copy;
+    std::filesystem::remove_all(copy.data.path() / "Data");
+    std::filesystem::copy(home.data.path() / "Data", copy.data.path() / "Data", std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(copy.store.publish(documentWith("Бег")));
+    auto renewed = home.store.readOwn();
+    ASSERT_TRUE(renewed) << renewed.error().message();
+    EXPECT_TRUE(renewed->deviceIdChanged);
+    EXPECT_NE(renewed->deviceId, id);
+    EXPECT_FALSE(renewed->payload.has_value());
+}
+
 TEST_F(SyncStoreTest, AWrongPassphraseIsRefusedAndStoresNothing) {
     Computer home, work;
     join(home, "Дом");
@@ -242,6 +282,7 @@ TEST_F(SyncStoreTest, RefusesBadSetupsAndWorkWithoutOne) {
     EXPECT_FALSE(std::filesystem::exists(home.data.path() / "Data" / "sync.json"));
     EXPECT_EQ(home.store.publish(documentWith("x")).error().message(), kNotConfigured);
     EXPECT_EQ(home.store.readPeers({}).error().message(), kNotConfigured);
+    EXPECT_EQ(home.store.readOwn().error().message(), kNotConfigured);
 
     join(home, "Дом");
     ASSERT_TRUE(home.store.disconnect());

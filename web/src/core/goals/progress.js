@@ -115,6 +115,29 @@ function goalRisks() {
   });
 }
 
+/* When a task ticked today is next asked for. A weekly quota already met waits for the new week
+   (any day of it may count); otherwise the first day after today that the schedule or an explicit
+   enable makes due, looked for a year ahead (a schedule of every 365 days at most). */
+function nextTickAdvice(task, today) {
+  var tomorrow = addDays(today, 1);
+  var schedule = taskRulesOn(task, tomorrow).schedule;
+  if (schedule && schedule.kind === 'perWeek') {
+    var monday = addDays(today, 1 - isoWeekday(today));
+    var ticks = 0;
+    for (var d = monday; d <= today; d = addDays(d, 1)) if (isDone(d, task.id)) ticks += 1;
+    return { weekMet: isoWeekday(today) < 7 && ticks >= Number(schedule.times), day: tomorrow };
+  }
+  for (var i = 1; i <= 366; i++) {
+    var day = addDays(today, i);
+    if (isQuorvelTaskEnabledOnDate(task, day) || dueBySchedule(task, day)) return { weekMet: false, day: day };
+  }
+  return { weekMet: false, day: '' };
+}
+function dayWithWeekday(day) {
+  var d = parseDate(day);
+  return dateFormatter(currentLocale(), { weekday: 'long', day: 'numeric', month: 'long' }).format(d);
+}
+
 // Plain text: callers escape it once where it enters markup.
 function goalAdvice(goal, progress) {
   var g = goal || {};
@@ -130,7 +153,11 @@ function goalAdvice(goal, progress) {
     if (left === 0) return 'Цель закрыта: ' + goalCountLabel(completed, target, target, unit) + '. Поддерживай привычку, чтобы не потерять форму.';
     if (!isDone(today, task.id) && !dueToday) return 'Сегодня «' + task.title + '» не по расписанию. Осталось ' + left + ' ' + goalUnitText(left, unit) + '; отметка сверх плана тоже засчитается.';
     if (!isDone(today, task.id)) return 'Сегодня закрой «' + task.title + '». Осталось ' + left + ' ' + goalUnitText(left, unit) + '; цель считается только по фактическим отметкам.';
-    return 'Сегодняшняя отметка есть. Осталось ' + left + ' ' + goalUnitText(left, unit) + '; завтра повтори «' + task.title + '».';
+    var ticked = 'Сегодняшняя отметка есть. Осталось ' + left + ' ' + goalUnitText(left, unit) + '; ';
+    var after = nextTickAdvice(task, today);
+    if (after.weekMet) return ticked + 'норма недели по «' + task.title + '» выполнена, следующая отметка — на новой неделе.';
+    if (after.day && after.day !== addDays(today, 1)) return ticked + 'следующий раз по расписанию — ' + dayWithWeekday(after.day) + ', «' + task.title + '».';
+    return ticked + 'завтра повтори «' + task.title + '».';
   }
   var steps = Array.isArray(g.milestones) ? g.milestones : [];
   if (steps.length && steps.every(function (s) { return s && s.done; })) {

@@ -112,6 +112,8 @@
           'Копия от': 'Copy of',
           'Исчезнут задачи:': 'Tasks that will disappear:',
           'Исчезнут отметки:': 'Checks that will disappear:',
+          'Исчезнут количества:': 'Amounts that will disappear:',
+          'Исчезнут заметки:': 'Notes that will disappear:',
           'Выберите, какие данные вернуть. Перед восстановлением текущая версия сохранится в закреплённой копии.': 'Choose what to bring back. The current version is kept in a pinned copy before the restore.',
           'Сохранить отметки, сделанные после этой копии': 'Keep ticks made after this copy',
           '♻️ Вернуть всё целиком: заметки, историю действий и настройки интерфейса': '♻️ Bring back everything: notes, action history and interface settings',

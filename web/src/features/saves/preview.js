@@ -81,6 +81,15 @@
     tickKeys(doc).forEach(function (key) { out[key] = true; });
     return out;
   }
+  // Recorded amounts and notes by "day/task id", with what a lost one is shown as.
+  function dayEntries(member) {
+    var out = Object.create(null);
+    if (!isPlainObject(member)) return out;
+    Object.keys(member).forEach(function (day) {
+      if (isPlainObject(member[day])) Object.keys(member[day]).forEach(function (id) { out[day + '/' + id] = member[day][id]; });
+    });
+    return out;
+  }
   function restoreChanges(before, after) {
     var tasksBefore = idsOf(before.habits), tasksAfter = idsOf(after.habits);
     var titleOf = function (id) {
@@ -94,8 +103,15 @@
       money: keyDifference(idsOf(before.money), idsOf(after.money))
     };
     changes.lostTasks = changes.tasks.removed.map(titleOf).sort(function (x, y) { return x.localeCompare(y, 'ru'); });
-    changes.lostTicks = changes.checks.removed.map(function (key) { return { day: key.slice(0, 10), title: titleOf(key.slice(11)) }; })
-      .sort(function (x, y) { return x.day < y.day ? -1 : x.day > y.day ? 1 : x.title.localeCompare(y.title, 'ru'); });
+    var byDayAndTitle = function (x, y) { return x.day < y.day ? -1 : x.day > y.day ? 1 : x.title.localeCompare(y.title, 'ru'); };
+    var lost = function (removed, shown) {
+      return removed.map(function (key) { return { day: key.slice(0, 10), title: titleOf(key.slice(11)), shown: shown ? shown[key] : '' }; }).sort(byDayAndTitle);
+    };
+    changes.lostTicks = lost(changes.checks.removed);
+    // A tick can stay while its amount or note goes: those are named apart.
+    var valuesBefore = dayEntries(before.values), notesBefore = dayEntries(before.taskNotes);
+    changes.lostValues = lost(keyDifference(valuesBefore, dayEntries(after.values)).removed, valuesBefore);
+    changes.lostNotes = lost(keyDifference(notesBefore, dayEntries(after.taskNotes)).removed, notesBefore);
     return changes;
   }
   var LOST_SHOWN = 20;
@@ -108,6 +124,11 @@
     return '<div class="saves-v150-lost"><b>' + escapeHtml(title) + '</b><ul>' + items.slice(0, LOST_SHOWN).map(function (item) { return '<li>' + item + '</li>'; }).join('') +
       '</ul>' + (more > 0 ? '<small>' + escapeHtml('…и ещё ' + more) + '</small>' : '') + '</div>';
   }
+  // "14.06.2024 — Вода: 5,5": the amount or note is the user's own text.
+  function dayTitleHtml(item, detail) {
+    var short = detail.length > 60 ? detail.slice(0, 59) + '…' : detail;
+    return '<span>' + escapeHtml(formatDateShort(item.day)) + '</span> — <span translate="no">' + escapeHtml(item.title) + '</span>: <span translate="no">' + escapeHtml(short) + '</span>';
+  }
   function factsHtml(snapshot, parts, options) { return factsHtmlOf(restoredDocument(snapshot, parts, options)); }
   function factsHtmlOf(after) {
     var then = summary(after);
@@ -118,7 +139,9 @@
     });
     return '<div class="saves-v150-tiles">' + tileHtml('tasks', then.tasks, changes.tasks) + tileHtml('checks', then.checks, changes.checks) +
       tileHtml('goals', then.goals, changes.goals) + tileHtml('money', then.money, changes.money) + '</div>' +
-      lostListHtml('Исчезнут задачи:', lostTasks) + lostListHtml('Исчезнут отметки:', lostTicks);
+      lostListHtml('Исчезнут задачи:', lostTasks) + lostListHtml('Исчезнут отметки:', lostTicks) +
+      lostListHtml('Исчезнут количества:', changes.lostValues.map(function (item) { return dayTitleHtml(item, amountText(item.shown)); })) +
+      lostListHtml('Исчезнут заметки:', changes.lostNotes.map(function (item) { return dayTitleHtml(item, asText(item.shown)); }));
   }
   async function openPreview(entry, parsed) {
     var snapshot = parsed || null;

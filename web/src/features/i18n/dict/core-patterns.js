@@ -57,6 +57,8 @@
     [/^Сегодня начни со связанной задачи «(.*)»\.$/, 'Today, start with the linked task “$1”.'],
     [/^Сегодня закрой «(.*)»\. Осталось (.+); цель считается только по фактическим отметкам\.$/, 'Today, finish “$1”. $2 left; the goal counts only actual ticks.'],
     [/^Сегодняшняя отметка есть\. Осталось (.+); завтра повтори «(.*)»\.$/, 'Today is ticked. $1 left; repeat “$2” tomorrow.'],
+    [/^Сегодняшняя отметка есть\. Осталось (.+); следующий раз по расписанию — (.+), «(.*)»\.$/, 'Today is ticked. $1 left; next time on the schedule: $2, “$3”.'],
+    [/^Сегодняшняя отметка есть\. Осталось (.+); норма недели по «(.*)» выполнена, следующая отметка — на новой неделе\.$/, 'Today is ticked. $1 left; this week’s quota of “$2” is met, the next tick is due next week.'],
     [/^Цель закрыта: (.+)\. Поддерживай привычку, чтобы не потерять форму\.$/, 'Goal achieved: $1. Keep the habit to stay in shape.'],
     [/^По плану должно быть около (\d+)%\.$/, 'The plan expects about $1%.'],
     [/^Ты чуть ниже плана: ориентир (\d+)%\.$/, 'You are slightly behind the plan: target $1%.'],
