@@ -91,6 +91,28 @@ describe('rounds', () => {
     page.close();
   });
 
+  test('a tick made while a merge is under way is kept; the merge is made again after it', async () => {
+    const start = sharedStart();
+    const host = new SyncHost({ folder: start.folder, deviceId: A });
+    const page = await openSyncPage({ host, stored: start.doc });
+    await page.tick(3000);
+    peerEdit(start, (d) => { d.checks['2024-06-14'].habit_c = true; });
+    page.workers.hold.add('merge');
+    const round = sync(page).syncNow();
+    for (let i = 0; i < 100 && !page.workers.held.length; i++) await page.tick(10);
+    assert.equal(page.workers.held.length, 1, 'the merge is under way');
+    page.click('.habit-item[data-habit="habit_b"] .check');
+    page.workers.hold.clear();
+    page.workers.release();
+    await settle(page, round);
+    await page.tick(8000);
+    assert.equal(page.state.checks['2024-06-15'].habit_b, true, 'the user\'s tick');
+    assert.equal(page.state.checks['2024-06-14'].habit_c, true, 'the peer\'s tick, merged after');
+    assert.equal(host.stored.checks['2024-06-15'].habit_b, true);
+    assert.equal(host.stored.checks['2024-06-14'].habit_c, true);
+    page.close();
+  });
+
   test('rounds run 3 s after a confirmed save, on focus and every two minutes', async () => {
     const start = sharedStart();
     const host = new SyncHost({ folder: start.folder, deviceId: A });

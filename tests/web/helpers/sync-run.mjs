@@ -85,8 +85,10 @@ function workerScope(url, post, Blob) {
   vm.runInContext(servedText(url), context, { filename: url });
   return context;
 }
+// `control.hold`: operations of the sync worker that wait for control.release() (a merge the
+// user's edit overtakes).
 export function installWorkers(window, clock) {
-  const control = { created: [] };
+  const control = { created: [], hold: new Set(), held: [], release() { control.held.splice(0).forEach((run) => run()); } };
   window.Worker = class {
     constructor(url) {
       control.created.push(String(url));
@@ -94,7 +96,8 @@ export function installWorkers(window, clock) {
     }
     postMessage(data) {
       const copy = messageCopy(data);
-      clock.setTimeout(() => this.scope.self.onmessage({ data: copy }), 0);
+      const run = () => this.scope.self.onmessage({ data: copy });
+      if (control.hold.has(copy.op)) control.held.push(() => clock.setTimeout(run, 0)); else clock.setTimeout(run, 0);
     }
     terminate() { this.terminated = true; }
   };
@@ -105,7 +108,7 @@ export function installWorkers(window, clock) {
 export async function openSyncPage({ host, stored, now, settleMs = 4000, boot } = {}) {
   if (stored !== undefined) host.storedText = stored === null ? null : JSON.stringify(stored);
   const page = await openPage({ api: host, now, boot: boot === undefined ? 'stored' : boot, settle: 0 });
-  installWorkers(page.window, page.clock);
+  page.workers = installWorkers(page.window, page.clock);
   await page.tick(settleMs);
   return page;
 }

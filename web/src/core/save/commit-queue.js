@@ -1,6 +1,7 @@
 function queueCommit(reason) {
   var why = reason === undefined ? 'edit' : asText(reason);
-  saveEngineV499.requests++;
+  // The periodic save asks every few seconds whether or not anything changed.
+  if (why !== 'persist') saveEngineV499.requests++;
   var run = function () { return runCommit(why); };
   var result = saveEngineV499.commitQueue.then(run, run).catch(function (error) {
     reportQuietly(error);
@@ -60,7 +61,6 @@ function saveCriticalV499(reason) { cancelDebounce(); return queueCommit(reason 
 function saveCheckpointV496(reason) { cancelDebounce(); return queueCommit(reason === undefined ? 'checkpoint' : reason); }
 function persistState() { cancelDebounce(); return queueCommit('persist'); }
 
-
 // Every save asked for (runInSaveQueue tells from it whether an edit came meanwhile), and the
 // reason of the one waiting for its debounce.
 saveEngineV499.requests = 0;
@@ -72,15 +72,15 @@ saveEngineV499.debounceReason = undefined;
    with its own reason. `queue.save(reason)` saves the open document within the queue (a nested
    queueCommit would wait for `fn` and never run) without a history entry: the caller replaced
    the document, the user changed nothing. `queue.changedSince()` tells whether a save was asked
-   for (an edit) after `fn` began. Resolves with what `fn` resolves. */
+   for (an edit) since runInSaveQueue was called. Resolves with what `fn` resolves. */
 function runInSaveQueue(fn) {
+  var asked = saveEngineV499.requests;
   var run = async function () {
     if (saveEngineV499.debounceTimer) {
       var pending = saveEngineV499.debounceReason;
       cancelDebounce();
       await runCommit(pending === undefined ? 'edit' : asText(pending));
     }
-    var asked = saveEngineV499.requests;
     return fn({
       save: function (reason) {
         historyV499.suppressOnce = true;
