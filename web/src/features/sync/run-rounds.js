@@ -100,6 +100,9 @@
         if (queue.changedSince()) { await ask('drop'); return { out: out, busy: true }; }
       }
       var doc = JSON.parse(out.docText);
+      // Reading a big document and showing it are two tasks of the page's thread, not one.
+      await yieldToPage();
+      if (queue.changedSince()) { await ask('drop'); return { out: out, busy: true }; }
       await ask('adopt');
       // Undo points are snapshots from before the merge: stepping back to one would drop what
       // the merge brought, and that removal would then reach the other computers.
