@@ -116,7 +116,7 @@
   // options.keep: an object that gets `read`, the versions of savedDoc, for the next call.
   function stamp(meta, previousDoc, savedDoc, options) {
     var opts = options || {};
-    var prev = opts.previous && opts.previous.versions instanceof Map ? copyRead(opts.previous) : versionsOf(previousDoc, meta);
+    var prev = opts.previous && opts.previous.versions instanceof Map ? copyRead(opts.previous, false) : versionsOf(previousDoc, meta);
     var current = elementsOf(savedDoc);
     var keys = Array.from(current.keys());
     var clock = null;
@@ -158,8 +158,15 @@
     return out;
   }
   // A kept read is never changed in place: the maps are copied only where a caller writes.
-  function copyRead(read) {
-    return { versions: read.versions, elements: read.elements, keys: read.keys, seen: copySeen(read.seen), hlc: read.hlc };
+  // A merge leaves its elements out (a stamp, the usual next step, does not need them); they are
+  // the shown versions' texts, under the document's keys.
+  function copyRead(read, withElements) {
+    var elements = read.elements;
+    if (!elements && withElements) {
+      elements = new Map();
+      for (var i = 0; i < read.keys.length; i++) elements.set(read.keys[i], read.versions.get(read.keys[i]).t);
+    }
+    return { versions: read.versions, elements: elements, keys: read.keys, seen: copySeen(read.seen), hlc: read.hlc };
   }
 
   /* ---- merge ---- */
@@ -202,7 +209,7 @@
     // local.read: the versions of local.document kept from an earlier stamp or merge.
     var replicas = [local].concat(Array.isArray(peers) ? peers : []).filter(function (r) { return plain(r) && plain(r.document); })
       .map(function (r) {
-        var read = r === local && plain(local.read) && local.read.versions instanceof Map ? copyRead(local.read) : versionsOf(r.document, r.meta);
+        var read = r === local && plain(local.read) && local.read.versions instanceof Map ? copyRead(local.read, true) : versionsOf(r.document, r.meta);
         read.document = r.document;
         return read;
       });
@@ -247,15 +254,13 @@
     document.goals.forEach(function (g) { if (Array.isArray(g.milestones)) reorder('goal/' + enc(g.id) + '/msOrder', g.milestones); });
     var changed = start !== startOf(mine.document) || shownKeys.length !== mine.elements.size;
     for (var i = 0; !changed && i < shownKeys.length; i++) changed = mine.elements.get(shownKeys[i]) !== textOf(shownKeys[i]);
-    var elements = new Map();
-    for (var j = 0; j < shownKeys.length; j++) elements.set(shownKeys[j], textOf(shownKeys[j]));
     return {
       document: document,
       meta: pack(versions, shownKeys, hlc, seen),
       changed: changed,
       conflicts: conflicts,
       // The versions of `document`, to hand back as local.read or options.previous next time.
-      read: { versions: versions, elements: elements, keys: shownKeys, seen: copySeen(seen), hlc: hlc }
+      read: { versions: versions, elements: null, keys: shownKeys, seen: copySeen(seen), hlc: hlc }
     };
   }
 
