@@ -125,3 +125,59 @@ function stampedBySaves(doc) {
   return meta;
 }
 sizeLine('ticks stamped by their own saves', base, stampedBySaves(base));
+
+// The round as the sync worker (static/sync-worker.js) runs it, with the device's replica kept
+// between rounds: the stamp of a confirmed save (its body read from text), the publish request
+// built as text, the read answer with the other device's file read from text, the merge, and the
+// merged document written as text for the page. The worker's own script is driven here message by
+// message. Beside it, the page's thread: reading the host's answer (hostRequest parses it) and
+// the merged document it shows.
+{
+  let answer = null;
+  globalThis.self = globalThis;
+  globalThis.importScripts = () => {};
+  globalThis.postMessage = (data) => { answer = data; };
+  vm.runInThisContext(servedText('static/sync-worker.js'));
+  const send = (message) => { globalThis.onmessage({ data: message }); if (answer.error) throw new Error(answer.error); return answer; };
+  const baseText = JSON.stringify(base);
+  const readText = JSON.stringify({ ok: true, deviceId: 'a'.repeat(32), deviceIdChanged: false, peers: [{ deviceId: 'b'.repeat(32), name: 'Дом', sequence: 2, publishedAt: '', payload: { format: 1, document: docB, meta: metaB } }], failures: [] });
+  const ownText = JSON.stringify({ ok: true, payload: { format: 1, document: base, meta: meta0 } });
+  const work = { stamp: [], publish: [], merge: [], total: [], cpu: [], pageRead: [], pageShow: [] };
+  let mergedText = '';
+  for (let i = 0; i < ROUNDS + 2; i++) {
+    send({ op: 'init', mode: 'start', deviceId: 'a'.repeat(32), docText: baseText, ownText, now: now - DAY, today });
+    const bodyA = JSON.stringify(docA);
+    const cpu = process.cpuUsage();
+    const t0 = performance.now();
+    send({ op: 'stamp', body: bodyA, userReason: true, now, today });
+    const t1 = performance.now();
+    const built = send({ op: 'publish', known: {}, backupDay: today });
+    const t2 = performance.now();
+    const merged = send({ op: 'merge', readText, known: {}, today, replace: false });
+    const t3 = performance.now();
+    const used = process.cpuUsage(cpu);
+    if (!built.text || !merged.changed) throw new Error('the worker round did nothing');
+    mergedText = merged.docText;
+    const p0 = performance.now();
+    JSON.parse(readText);
+    const p1 = performance.now();
+    JSON.parse(mergedText);
+    const p2 = performance.now();
+    if (i < 2) continue;
+    work.stamp.push(t1 - t0);
+    work.publish.push(t2 - t1);
+    work.merge.push(t3 - t2);
+    work.total.push(t3 - t0);
+    work.cpu.push((used.user + used.system) / 1000);
+    work.pageRead.push(p1 - p0);
+    work.pageShow.push(p2 - p1);
+  }
+  console.log(`\nthe sync worker's round, replica kept (read answer ${(readText.length / 1048576).toFixed(1)} MiB)`);
+  report('stamp of a confirmed save (body as text)', summary(work.stamp));
+  report('publish request built as text', summary(work.publish));
+  report('merge of the read answer (text in, text out)', summary(work.merge));
+  report('worker: stamp + publish + merge', summary(work.total), { target: TARGET_MS });
+  report('worker: the same, CPU time of this process', summary(work.cpu), { target: TARGET_MS });
+  report('page: reading the host\'s read answer', summary(work.pageRead), { target: 50 });
+  report('page: reading the merged document', summary(work.pageShow), { target: 50 });
+}

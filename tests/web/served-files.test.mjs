@@ -33,8 +33,9 @@ test('every script and style sheet the page loads is a served file, and nothing 
   const html = fs.readFileSync(path.join(webRoot, 'index.html'), 'utf8');
   const loaded = [...html.matchAll(/(?:src|href)="((?:static\/)?[\w.-]+\.(?:js|css))(?:\?[^"]*)?"/g)].map((m) => m[1]);
   const served = servedList().map(([name]) => name);
-  // The save worker is started by the core from its address, not by the page.
-  assert.deepEqual([...loaded, 'static/save-worker.js'].sort(), [...served].sort());
+  // The workers are started from their addresses (the save worker by the core, the sync worker
+  // by the sync feature), not by the page.
+  assert.deepEqual([...loaded, 'static/save-worker.js', 'static/sync-worker.js'].sort(), [...served].sort());
   for (const name of served) assert.equal(fs.existsSync(path.join(webRoot, name)), false, `${name} exists only as sources`);
 });
 

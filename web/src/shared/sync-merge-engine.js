@@ -111,9 +111,12 @@
     return validDay(s) ? s : '';
   }
 
+  // options.previous: the versions of previousDoc as an earlier stamp or merge left them in
+  // options.keep / result.read (a replica kept between rounds), which spares reading it again;
+  // options.keep: an object that gets `read`, the versions of savedDoc, for the next call.
   function stamp(meta, previousDoc, savedDoc, options) {
     var opts = options || {};
-    var prev = versionsOf(previousDoc, meta);
+    var prev = opts.previous && opts.previous.versions instanceof Map ? copyRead(opts.previous, false) : versionsOf(previousDoc, meta);
     var current = elementsOf(savedDoc);
     var keys = Array.from(current.keys());
     var clock = null;
@@ -145,7 +148,25 @@
     });
     var seen = prev.seen;
     if (clock) seen[clock[2]] = maxPair(seen[clock[2]], [clock[0], clock[1]]);
-    return pack(out, keys, clock ? [clock[0], clock[1]] : prev.hlc, seen);
+    var hlc = clock ? [clock[0], clock[1]] : prev.hlc;
+    if (opts.keep && typeof opts.keep === 'object') opts.keep.read = { versions: out, elements: current, keys: keys, seen: copySeen(seen), hlc: hlc };
+    return pack(out, keys, hlc, seen);
+  }
+  function copySeen(seen) {
+    var out = Object.create(null);
+    Object.keys(seen).forEach(function (id) { out[id] = seen[id]; });
+    return out;
+  }
+  // A kept read is never changed in place: the maps are copied only where a caller writes.
+  // A merge leaves its elements out (a stamp, the usual next step, does not need them); they are
+  // the shown versions' texts, under the document's keys.
+  function copyRead(read, withElements) {
+    var elements = read.elements;
+    if (!elements && withElements) {
+      elements = new Map();
+      for (var i = 0; i < read.keys.length; i++) elements.set(read.keys[i], read.versions.get(read.keys[i]).t);
+    }
+    return { versions: read.versions, elements: elements, keys: read.keys, seen: copySeen(read.seen), hlc: read.hlc };
   }
 
   /* ---- merge ---- */
@@ -185,8 +206,13 @@
 
   function merge(local, peers, options) {
     var opts = options || {};
+    // local.read: the versions of local.document kept from an earlier stamp or merge.
     var replicas = [local].concat(Array.isArray(peers) ? peers : []).filter(function (r) { return plain(r) && plain(r.document); })
-      .map(function (r) { var read = versionsOf(r.document, r.meta); read.document = r.document; return read; });
+      .map(function (r) {
+        var read = r === local && plain(local.read) && local.read.versions instanceof Map ? copyRead(local.read, true) : versionsOf(r.document, r.meta);
+        read.document = r.document;
+        return read;
+      });
     if (!replicas.length) throw new Error('merge needs a document');
     var mine = replicas[0];
     var winners = new Map(mine.versions), contested = new Set();
@@ -232,7 +258,9 @@
       document: document,
       meta: pack(versions, shownKeys, hlc, seen),
       changed: changed,
-      conflicts: conflicts
+      conflicts: conflicts,
+      // The versions of `document`, to hand back as local.read or options.previous next time.
+      read: { versions: versions, elements: null, keys: shownKeys, seen: copySeen(seen), hlc: hlc }
     };
   }
 

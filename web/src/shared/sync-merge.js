@@ -89,7 +89,21 @@
   // never hold "/", so sorted groups in sorted order give sorted keys.
   function emit(out, prefix, texts) {
     var names = Object.keys(texts).sort();
-    for (var i = 0; i < names.length; i++) out.set(prefix + names[i], texts[names[i]]);
+    var made = keysUnder(prefix);
+    for (var i = 0; i < names.length; i++) {
+      var key = made.get(names[i]);
+      if (key === undefined) { key = prefix + names[i]; made.set(names[i], key); keyCount++; }
+      out.set(key, texts[names[i]]);
+    }
+  }
+  // Element keys are made again at every reading of a document; the same key text each time
+  // spares building and hashing a new string at every map it goes through.
+  var keyTexts = new Map(), keyCount = 0;
+  function keysUnder(prefix) {
+    if (keyCount >= 400000) { keyTexts.clear(); keyCount = 0; }
+    var made = keyTexts.get(prefix);
+    if (made === undefined) { made = new Map(); keyTexts.set(prefix, made); }
+    return made;
   }
   function texts() { return Object.create(null); }
   // Records with ids and fields (tasks, goals, steps) into `into`; returns the ids in order.

@@ -1,3 +1,25 @@
+/* Confirmed saves, for work that follows the document as the host holds it (sync): each hook gets
+   { reason, body, stale } once the host has confirmed a checkpoint — `body` the document's JSON
+   text as sent; `stale` true when the host answered with a newer copy of its own instead of
+   storing this one. Hooks run in registration order; a throwing one is reported. */
+var confirmedSaveHooksV1 = [];
+var lastSaveSuperseded = false;
+function onConfirmedSave(hook) {
+  if (typeof hook !== 'function') throw new Error('onConfirmedSave needs a function');
+  confirmedSaveHooksV1.push(hook);
+}
+function announceConfirmedSave(reason, body, stale) {
+  var news = { reason: asText(reason), body: asText(body), stale: stale === true };
+  confirmedSaveHooksV1.forEach(function (hook) {
+    try { hook(news); } catch (error) { reportQuietly(error); }
+  });
+}
+// The JSON text of the document the host last confirmed ('' before the first confirmation).
+function confirmedDocumentText() { return asText(saveEngineV499.committedBody); }
+// Whether the page opened a copy the host handed over (false: it began from a default document,
+// because nothing could be read).
+function startedFromStoredDocument() { return isPlainObject(window.__QUORVEL_BOOT_STATE); }
+
 // `prepared`: the save worker's { blob, workerId } for this body, if it made it.
 async function saveStateToApi(body, expectedRevision, prepared) {
   var base = quorvelApiBase();
@@ -12,10 +34,12 @@ async function saveStateToApi(body, expectedRevision, prepared) {
   // A body from the save worker goes out as its Blob, and the worker, which kept the bytes,
   // recognises it: handing megabytes of bytes to fetch took the page's thread for tens of ms.
   var payload = prepared && prepared.blob ? prepared : { bytes: new TextEncoder().encode(text) };
+  payload.superseded = false;
+  lastSaveSuperseded = false;
   var url = base + '/api/state';
   for (var attempt = 0; attempt < 3; attempt++) {
     var verdict = await saveAttempt(url, payload, expected, attempt);
-    if (verdict === 'saved') return true;
+    if (verdict === 'saved') { lastSaveSuperseded = payload.superseded === true; return true; }
     if (verdict === 'failed' && attempt < 2) await wait(150 + 200 * attempt);
   }
   return false;
@@ -51,6 +75,9 @@ async function saveAttempt(url, payload, expected, attempt) {
       return 'saved';
     }
     var stored = documentRevision((JSON.parse(new TextDecoder().decode(answer)) || {}).state);
+    // The host keeps a newer copy than ours: nothing more to write, but what it holds is not
+    // this body, which a confirmed-save hook must know.
+    if (stored >= expected) payload.superseded = true;
     return stored >= expected ? 'saved' : 'older';
   } catch (error) {
     return 'failed';
@@ -105,6 +132,7 @@ async function checkpointPasses(reason) {
       saveEngineV499.committedRevision = prepared.revision;
       saveEngineV499.committedBody = prepared.body;
       saveEngineV499.committedPieces = prepared.pieces ? { fingerprint: prepared.fingerprint, domain: prepared.domain, pieces: prepared.pieces } : null;
+      announceConfirmedSave(reason, prepared.body, !!(prepared.sent && prepared.sent.superseded) || lastSaveSuperseded);
     }
     result = saved;
     // The next pass finds the document unchanged since, or writes what changed meanwhile.

@@ -1,5 +1,7 @@
 function queueCommit(reason) {
   var why = reason === undefined ? 'edit' : asText(reason);
+  // The periodic save asks every few seconds whether or not anything changed.
+  if (why !== 'persist') saveEngineV499.requests++;
   var run = function () { return runCommit(why); };
   var result = saveEngineV499.commitQueue.then(run, run).catch(function (error) {
     reportQuietly(error);
@@ -47,6 +49,8 @@ function cancelDebounce() {
 function saveNow(reason) {
   var why = reason === undefined ? 'edit' : reason;
   cancelDebounce();
+  saveEngineV499.requests++;
+  saveEngineV499.debounceReason = why;
   saveEngineV499.debounceTimer = setTimeout(function () {
     saveEngineV499.debounceTimer = null;
     queueCommit(why);
@@ -57,3 +61,35 @@ function saveCriticalV499(reason) { cancelDebounce(); return queueCommit(reason 
 function saveCheckpointV496(reason) { cancelDebounce(); return queueCommit(reason === undefined ? 'checkpoint' : reason); }
 function persistState() { cancelDebounce(); return queueCommit('persist'); }
 
+// Every save asked for (runInSaveQueue tells from it whether an edit came meanwhile), and the
+// reason of the one waiting for its debounce.
+saveEngineV499.requests = 0;
+saveEngineV499.debounceReason = undefined;
+
+/* Work that replaces the document from outside the editing paths (sync merges): `fn(queue)` runs
+   inside the commit queue, so no commit writes between its read of the document and its save,
+   and the page stays the document's only writer. A save waiting for its debounce runs first,
+   with its own reason. `queue.save(reason)` saves the open document within the queue (a nested
+   queueCommit would wait for `fn` and never run) without a history entry: the caller replaced
+   the document, the user changed nothing. `queue.changedSince()` tells whether a save was asked
+   for (an edit) since runInSaveQueue was called. Resolves with what `fn` resolves. */
+function runInSaveQueue(fn) {
+  var asked = saveEngineV499.requests;
+  var run = async function () {
+    if (saveEngineV499.debounceTimer) {
+      var pending = saveEngineV499.debounceReason;
+      cancelDebounce();
+      await runCommit(pending === undefined ? 'edit' : asText(pending));
+    }
+    return fn({
+      save: function (reason) {
+        historyV499.suppressOnce = true;
+        return runCommit(reason === undefined ? 'replace' : asText(reason)).finally(function () { historyV499.suppressOnce = false; });
+      },
+      changedSince: function () { return saveEngineV499.requests !== asked; }
+    });
+  };
+  var result = saveEngineV499.commitQueue.then(run, run);
+  saveEngineV499.commitQueue = result.then(function () { return true; }, function (error) { reportQuietly(error); return false; });
+  return result;
+}
