@@ -97,7 +97,7 @@ function merge(m) {
     merged.push({ deviceId: peer.deviceId, name: String(peer.name || ''), sequence: sequence, publishedAt: String(peer.publishedAt || '') });
   });
   if (typeof answer.deviceId === 'string' && answer.deviceId) replica.deviceId = answer.deviceId;
-  var out = { changed: false, conflicts: 0, merged: merged, failures: failures, deviceId: replica.deviceId, deviceIdChanged: answer.deviceIdChanged === true };
+  var out = { changed: false, conflicts: 0, ownLosses: 0, merged: merged, failures: failures, deviceId: replica.deviceId, deviceIdChanged: answer.deviceIdChanged === true };
   // With nothing new the replica is merged with itself once a day, so the versions held back as
   // lying ahead of this device's calendar come in when their day arrives.
   var newDay = replica.mergedDay !== m.today;
@@ -107,6 +107,9 @@ function merge(m) {
   var local = m.replace ? { document: engine.documentFrom(new Map(), replica.doc), meta: null } : { document: replica.doc, meta: replica.meta, read: replica.read };
   var result = engine.merge(local, peers, { today: m.today });
   out.conflicts = result.conflicts.length;
+  // This device's own edits that lost to an edit made without seeing them: the page keeps the
+  // document that holds them in a pinned backup before showing the merge.
+  out.ownLosses = result.conflicts.filter(function (c) { return c.clock[2] === replica.deviceId; }).length;
   if (!result.changed && !m.replace) {
     // Nothing to show, but the clocks seen move on.
     replica.meta = result.meta;

@@ -94,7 +94,9 @@
       var out = await ask('merge', { readText: read.text, known: sync.known, today: today(), replace: replace === true });
       if (!out.changed) return { out: out, saved: true };
       if (queue.changedSince()) { await ask('drop'); return { out: out, busy: true }; }
-      if (sync.backupDay !== today() && !replace) {
+      // A pinned copy before the day's first merge that changes anything, and before any merge
+      // in which an edit of this computer loses to one made without seeing it.
+      if ((sync.backupDay !== today() || out.ownLosses > 0) && !replace) {
         try { await backupBeforeSync(); } catch (error) { await ask('drop'); throw error; }
         sync.backupDay = today();
         if (queue.changedSince()) { await ask('drop'); return { out: out, busy: true }; }
