@@ -6,14 +6,13 @@
 // backup, and a computer whose clock is a day behind.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, renameSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { buildDocument } from '../fixtures/generate.mjs';
-import { makeHome, startApp } from './lib/host.mjs';
 import { hostState } from './lib/views.mjs';
+import { begin, elements, openComputer, published, settled, setUp, syncNow } from './lib/sync-pages.mjs';
 
-const PASSPHRASE = 'Морковь и свёкла 2026 🥕';
 const DAY_MS = 86400000;
 const folders = [];
 const apps = [];
@@ -23,29 +22,12 @@ function newFolder() {
   folders.push(folder);
   return folder;
 }
-async function open(home = makeHome()) {
-  const app = await startApp({ home });
-  apps.push(app);
-  await app.page.waitForFunction(() => window.state && !document.querySelector('#app.loading'), null, { timeout: 30000 });
-  await app.page.setViewportSize({ width: 1280, height: 900 });
-  return app;
-}
+const open = () => openComputer(apps);
 after(async () => {
   for (const app of apps) await app.cleanup().catch(() => {});
   for (const folder of folders) rmSync(folder, { recursive: true, force: true });
 });
 
-// This computer's publish count, from its host.
-const sequenceOf = (app) => app.page.evaluate(async () => (await (await fetch('/api/sync', { cache: 'no-store' })).json()).sequence);
-// An edit done on the page, then waited for until the host published it (a confirmed save is
-// stamped and published right after it).
-async function published(app, edit) {
-  const before = await sequenceOf(app);
-  await edit();
-  await settled(app.page);
-  for (let i = 0; i < 100 && await sequenceOf(app) === before; i++) await new Promise((resolve) => setTimeout(resolve, 100));
-  assert.ok(await sequenceOf(app) > before, 'the edit was published');
-}
 // The computer's own device file carried into the other's folder, as a sync tool would.
 async function carry(from, to) {
   const id = await from.page.evaluate(() => quorvelSync.snapshot().deviceId);
@@ -56,15 +38,6 @@ async function carry(from, to) {
   copyFileSync(source, temporary);
   renameSync(temporary, path.join(target, id + '.qvsync'));
 }
-const syncNow = (app) => app.page.evaluate(() => quorvelSync.syncNow());
-async function setUp(app, name, folder) {
-  app.folder = folder;
-  return app.page.evaluate(async ([f, n, p]) => {
-    const answer = await quorvelSync.configure({ folder: f, passphrase: p, deviceName: n });
-    return { devices: answer.devices.length, needsChoice: quorvelSync.needsJoinChoice(answer) };
-  }, [folder, name, PASSPHRASE]);
-}
-const begin = (app, choice) => app.page.evaluate((c) => quorvelSync.begin(c), choice);
 // Both computers see each other's newest: each carries, then syncs, twice over (a merge's own
 // save publishes again).
 async function exchange(a, b) {
@@ -75,17 +48,11 @@ async function exchange(a, b) {
     assert.equal((await syncNow(a)).ok, true, 'A synced');
   }
 }
-// The document's merged elements (everything sync carries), for comparing two computers.
-const elements = (app) => app.page.evaluate(() => [...quorvelSyncMerge.elementsOf(state)]);
 const taskByTitle = (app, title) => app.page.evaluate((t) => state.habits.find((h) => h.title === t) || null, title);
 async function openTasksPage(page) {
   await page.click('#btnTasksSettings');
   await page.click('.settings-nav-v129 [data-settings-open="tasks"]');
   await page.waitForSelector('#tasksV40List');
-}
-async function settled(page) {
-  await page.waitForFunction(() => !saveEngineV499.debounceTimer, null, { timeout: 10000 });
-  await page.evaluate(() => saveEngineV499.commitQueue);
 }
 async function pinnedSyncBackups(page) {
   return page.evaluate(async () => (await (await fetch('/api/backups', { cache: 'no-store' })).json()).backups
