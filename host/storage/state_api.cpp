@@ -1,6 +1,7 @@
 // /api/state: the client loads the stored document and saves the whole document. A save that
 // carries the header "X-Quorvel-Intent: delete-all-data" is the settings' explicit wipe: it alone
-// may empty a filled document, and only with an empty one (state_store.h).
+// may empty a filled document, and only with an empty one; "X-Quorvel-Intent: sync-merge" marks the
+// save of a sync merge, which may remove much at once after a pinned copy (state_store.h).
 #include "../server/handlers.h"
 #include "document_body.h"
 #include "state_store.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr const char* kIntentHeader = "X-Quorvel-Intent";
 constexpr const char* kWipeIntent = "delete-all-data";
+constexpr const char* kMergeIntent = "sync-merge";
 
 StateLocations locationsOf(const LocalAPI& api) { return {api.DataDir, api.BackupDir}; }
 
@@ -34,17 +36,20 @@ void saveState(Exchange& exchange, const LocalAPI& api) {
     auto& response = exchange.response;
     const std::string intent = exchange.header(kIntentHeader);
     const bool wipe = intent == kWipeIntent;
+    const bool merged = intent == kMergeIntent;
     auto incoming = readDocumentBody(exchange, kStateBodyLimit);
     if (!incoming) {
         writeError(response, 400, incoming.error().message());
         return;
     }
     // Checked after the body is read, so the client always gets the answer and not a reset.
-    if (!intent.empty() && !wipe) {
+    if (!intent.empty() && !wipe && !merged) {
         writeError(response, 400, "unsupported intent");
         return;
     }
-    const SaveResult result = wipe ? wipeStateDocument(locationsOf(api), *incoming) : saveStateDocument(locationsOf(api), *incoming);
+    const SaveResult result = wipe     ? wipeStateDocument(locationsOf(api), *incoming)
+                              : merged ? saveMergedStateDocument(locationsOf(api), *incoming)
+                                       : saveStateDocument(locationsOf(api), *incoming);
     switch (result.outcome) {
     case SaveOutcome::Saved:
         if (wipe) {

@@ -107,7 +107,9 @@ Result<ProtectedDocument> loadStateDocument(const StateLocations& locations) {
     return readValidStateDocument(stateFileIn(locations));
 }
 
-SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& incoming) {
+namespace {
+
+SaveResult saveChecked(const StateLocations& locations, const ValidJSON& incoming, bool merged) {
     std::lock_guard lock(saveLock());
     sweepOnce(locations);
 
@@ -117,7 +119,11 @@ SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& i
         const StateSummary& after = incoming.summary();
         if (!incomingStateIsNewerOrEqual(before, after)) return {SaveOutcome::Stale, {}};
         if (auto reason = destructiveStateReason(before, after); !reason.empty()) {
-            return {SaveOutcome::Destructive, std::move(reason)};
+            if (!merged) return {SaveOutcome::Destructive, std::move(reason)};
+            // What the merge removes stays in a pinned copy; without it the save is refused.
+            auto copy = writeBackupWithMetadata(locations.backupFolder, *stored, "manual", "Перед синхронизацией",
+                                                "checkpoint", true);
+            if (!copy) return {SaveOutcome::Destructive, std::move(reason)};
         }
         if (before.version != after.version) {
             auto copy = writeBackupWithMetadata(locations.backupFolder, *stored, "pre-update",
@@ -126,6 +132,16 @@ SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& i
         }
     }
     return writeDocument(locations, incoming, before);
+}
+
+} // namespace
+
+SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& incoming) {
+    return saveChecked(locations, incoming, false);
+}
+
+SaveResult saveMergedStateDocument(const StateLocations& locations, const ValidJSON& incoming) {
+    return saveChecked(locations, incoming, true);
 }
 
 SaveResult wipeStateDocument(const StateLocations& locations, const ValidJSON& incoming) {

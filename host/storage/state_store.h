@@ -39,6 +39,12 @@ struct SaveResult {
 // newer always ends up stored; loading takes no lock.
 [[nodiscard]] SaveResult saveStateDocument(const StateLocations& locations, const ValidJSON& incoming);
 
+// The save of a sync merge: another computer's deletions can empty a filled document in one save,
+// which saveStateDocument refuses as destructive. Here such a save goes through after a pinned
+// copy of the stored document named "Перед синхронизацией" is written; when that copy cannot be
+// written the save is refused as destructive and nothing changes. Anything else as saveStateDocument.
+[[nodiscard]] SaveResult saveMergedStateDocument(const StateLocations& locations, const ValidJSON& incoming);
+
 // "Удалить все данные": the one save that may empty a filled document. The incoming document must
 // hold no tasks, goals, money items or notes (else NotEmpty), and a stale one is refused as usual.
 // Under the same lock as ordinary saves: a pinned copy of the stored document named

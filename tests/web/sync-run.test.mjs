@@ -60,6 +60,10 @@ describe('rounds', () => {
     // Saved through the normal path, and no entry names it as the user's change.
     assert.equal(storedDoc(host).checks['2024-06-14'].habit_c, true);
     assert.deepEqual(historyTitles(page), before);
+    // Only the merge's save tells the host it is a merge's (which may remove much at once).
+    const intents = host.statePosts().map((r) => r.headers['X-Quorvel-Intent'] || '');
+    assert.equal(intents.at(-1), 'sync-merge');
+    assert.ok(intents.slice(0, -1).length > 0 && intents.slice(0, -1).every((i) => i === ''), JSON.stringify(intents));
     // Undo cannot step back over the merge: its snapshot would drop what the merge brought.
     assert.equal(page.eval('undoPointsCopy().length'), 0);
     const shot = snapshotOf(page);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "storage/backup_store.h"
 #include "storage/preferences_store.h"
 #include "storage/protected_file.h"
@@ -73,7 +75,7 @@ TEST_F(StateWipe, WithoutPreferencesTheCopyIsTheStoredDocument) {
     EXPECT_EQ(*readProtectedJSON(backups() / id), kSixTasks);
 }
 
-// Nothing but an empty document under the one known intent gets past the destructive test, and a
+// Nothing but an empty document under the wipe intent gets past the destructive test, and a
 // refused wipe leaves every file as it was.
 TEST_F(StateWipe, RefusedWipesChangeNothing) {
     struct Case {
@@ -109,6 +111,31 @@ TEST_F(StateWipe, WithoutACopyNothingIsDeleted) {
     EXPECT_EQ(answer.status, 500);
     EXPECT_EQ(answer.body, "не удалось создать защитную копию перед удалением\n");
     EXPECT_EQ(snapshotOf(server.dataFolder()), before);
+}
+
+// A sync merge may remove much at once (the other computer deleted its tasks): the host keeps what
+// it removes in a pinned copy and then saves; a merge that removes little writes no copy.
+TEST_F(StateWipe, AMergeSaveThatEmptiesTheDocumentGoesThroughAfterAPinnedCopy) {
+    const std::string merged = R"({"revision":6,"habits":[],"goals":[1],"version":3})";
+    const auto answer = wipe(merged, "sync-merge");
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(*readValidStateFile(stateFile()), merged);
+    auto listed = listBackups(backups());
+    ASSERT_TRUE(listed);
+    std::vector<BackupInfo> kept;
+    for (const auto& backup : *listed) if (backup.name == "Перед синхронизацией") kept.push_back(backup);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].pinned);
+    EXPECT_EQ(*readProtectedJSON(backups() / kept[0].id), kSixTasks);
+
+    const std::string next = R"({"revision":7,"habits":[1],"goals":[1],"version":3})";
+    ASSERT_EQ(wipe(next, "sync-merge").status, 200);
+    listed = listBackups(backups());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(std::count_if(listed->begin(), listed->end(), [](const auto& b) { return b.name == "Перед синхронизацией"; }), 1);
+    // A stale merge save is refused as any other.
+    EXPECT_EQ(wipe(R"({"revision":3,"habits":[]})", "sync-merge").body, "{\"ok\":true,\"stale\":true}\n");
+    EXPECT_EQ(*readValidStateFile(stateFile()), next);
 }
 
 } // namespace

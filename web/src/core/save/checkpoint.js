@@ -57,8 +57,11 @@ function payloadBytes(payload) {
 async function saveAttempt(url, payload, expected, attempt) {
   try {
     var allowance = bodyAllowanceMs(payloadBytes(payload));
+    var headers = { 'Content-Type': 'application/json' };
+    // The save of a sync merge says so: the host lets it remove much at once after a pinned copy.
+    if (saveEngineV499.intent) headers['X-Quorvel-Intent'] = saveEngineV499.intent;
     var response = await fetchWithTimeoutV499(url, {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: payload.blob || payload.bytes, cache: 'no-store'
+      method: 'POST', headers: headers, body: payload.blob || payload.bytes, cache: 'no-store'
     }, 1800 + 600 * attempt + allowance);
     if (!response.ok) return 'failed';
     var check = await fetchWithTimeoutV499(url, { method: 'GET', cache: 'no-store' }, 900 + allowance);

@@ -65,13 +65,16 @@ function persistState() { cancelDebounce(); return queueCommit('persist'); }
 // reason of the one waiting for its debounce.
 saveEngineV499.requests = 0;
 saveEngineV499.debounceReason = undefined;
+// The intent header of the save under way ("sync-merge"), set only by runInSaveQueue's save.
+saveEngineV499.intent = '';
 
 /* Work that replaces the document from outside the editing paths (sync merges): `fn(queue)` runs
    inside the commit queue, so no commit writes between its read of the document and its save,
    and the page stays the document's only writer. A save waiting for its debounce runs first,
    with its own reason. `queue.save(reason)` saves the open document within the queue (a nested
    queueCommit would wait for `fn` and never run) without a history entry: the caller replaced
-   the document, the user changed nothing. `queue.changedSince()` tells whether a save was asked
+   the document, the user changed nothing; `queue.save(reason, {intent: 'sync-merge'})` marks it as
+   a merge's, which the host lets remove much at once after a pinned copy. `queue.changedSince()` tells whether a save was asked
    for (an edit) since runInSaveQueue was called. Resolves with what `fn` resolves. */
 function runInSaveQueue(fn) {
   var asked = saveEngineV499.requests;
@@ -82,9 +85,13 @@ function runInSaveQueue(fn) {
       await runCommit(pending === undefined ? 'edit' : asText(pending));
     }
     return fn({
-      save: function (reason) {
+      save: function (reason, options) {
         historyV499.suppressOnce = true;
-        return runCommit(reason === undefined ? 'replace' : asText(reason)).finally(function () { historyV499.suppressOnce = false; });
+        saveEngineV499.intent = options && options.intent ? asText(options.intent) : '';
+        return runCommit(reason === undefined ? 'replace' : asText(reason)).finally(function () {
+          historyV499.suppressOnce = false;
+          saveEngineV499.intent = '';
+        });
       },
       changedSince: function () { return saveEngineV499.requests !== asked; }
     });

@@ -112,7 +112,7 @@
       normalizeState();
       announceDocumentReplaced('sync');
       render();
-      return { out: out, saved: await queue.save('sync-merge') };
+      return { out: out, saved: await queue.save('sync-merge', { intent: 'sync-merge' }) };
     });
     var out = applied.out;
     if (applied.busy) {
