@@ -221,3 +221,22 @@ test('a computer whose clock is a day behind drops no tick of the other; the tic
   assert.equal(await laptop.page.evaluate(([d, i]) => !!(state.checks[d] || {})[i], [today, id]), true, 'the tick came back with its day');
   assert.deepEqual(await elements(laptop), await elements(home));
 });
+
+test('every task deleted on one computer: the other saves the emptied list after a pinned copy of what it removes', async () => {
+  await openTasksPage(laptop.page);
+  const rows = '#tasksV40List .task-row';
+  for (let left = await laptop.page.$$eval(rows, (r) => r.length); left > 0; left--) {
+    await laptop.page.click(`${rows} .task-delete`);
+    if (await laptop.page.$('#modal[open] #modalSubmit')) await laptop.page.click('#modal[open] #modalSubmit');
+    await laptop.page.waitForFunction(([s, n]) => document.querySelectorAll(s).length < n, [rows, left], { timeout: 5000 });
+  }
+  await settled(laptop.page);
+  const before = (await pinnedSyncBackups(home.page)).length;
+  await exchange(home, laptop);
+  assert.equal(await home.page.evaluate(() => state.habits.length), 0);
+  assert.equal((await hostState(home.page)).habits.length, 0, 'the first computer\'s host took the emptied list');
+  const kept = await pinnedSyncBackups(home.page);
+  assert.ok(kept.length > before, 'a pinned copy before it');
+  const bodies = await Promise.all(kept.map((b) => backupBody(home.page, b)));
+  assert.ok(bodies.some((b) => b.includes('Зарядка утром ☀')), 'the tasks are in a pinned copy');
+});

@@ -217,6 +217,51 @@ describe('safety', () => {
     page.close();
   });
 
+  test('a merge in which this computer\'s own edit loses a conflict takes a pinned copy, though the day\'s copy was taken', async () => {
+    const start = sharedStart();
+    const b = peerEdit(start, (d) => { d.checks['2024-06-14'].habit_c = true; });
+    const host = new SyncHost({ folder: start.folder, deviceId: A });
+    const page = await openSyncPage({ host, stored: start.doc });
+    await page.tick(2000);
+    const pinnedCopies = () => host.backups.filter((x) => x.name === 'Перед синхронизацией' && x.pinned);
+    assert.equal(pinnedCopies().length, 1, 'the day\'s copy');
+      // A renames the task; B, not having seen it, renames it later: B's wins, A's is the loser.
+    await settle(page, page.eval(`(() => { habitById('habit_b').title = 'Чтение 📖'; return saveCriticalV499('task-edit'); })()`));
+    await page.tick(500);
+    peerEdit(start, (d) => { d.habits[1].title = 'Чтение «Война и мир»'; }, { at: T0 + 30 * HOUR, prev: b });
+    assert.equal((await syncNow(page)).changed, true);
+    assert.equal(page.state.habits.find((h) => h.id === 'habit_b').title, 'Чтение «Война и мир»');
+    assert.equal(pinnedCopies().length, 2);
+    assert.deepEqual(pinnedCopies().map((c) => JSON.parse(c.body).habits.find((h) => h.id === 'habit_b').title).sort(), ['Чтение', 'Чтение 📖'], 'the losing edit is kept');
+    // A plain update later the same day (B's next edit, A changed nothing) takes no copy.
+    peerEdit(start, (d) => { d.checks['2024-06-15'].habit_c = true; }, { at: T0 + 31 * HOUR, prev: b });
+    await syncNow(page);
+    assert.equal(pinnedCopies().length, 2);
+    page.close();
+  });
+
+  test('"Удалить все данные" while sync is on says so, and its empty tracker is published as this computer\'s change', async () => {
+    const start = sharedStart();
+    const host = new SyncHost({ folder: start.folder, deviceId: A });
+    const page = await openSyncPage({ host, stored: start.doc });
+    await page.tick(2000);
+    page.eval(`openQuorvelSettingsGroupV129('data')`);
+    await page.tick(100);
+    page.click('[data-settings-action="delete-all"]');
+    await page.tick(100);
+    assert.match(page.$('#modalBody').textContent, /Синхронизация включена: данные удалятся и на других компьютерах/);
+    page.click('#modalSubmit');
+    await page.tick(3000);
+    const mine = host.published();
+    assert.deepEqual(mine.document.habits, []);
+    const versions = S.versionsOf(mine.document, mine.meta).versions;
+    for (const id of ['habit_a', 'habit_b', 'habit_c']) {
+      const gone = versions.get('habit/' + id);
+      assert.ok(gone && gone.t === null && gone.c[2] === A, id + ' deleted by this computer');
+    }
+    page.close();
+  });
+
   test('a save the host refuses as stale pauses sync; rounds stop until the user asks for one', async () => {
     const start = sharedStart();
     const host = new SyncHost({ folder: start.folder, deviceId: A });

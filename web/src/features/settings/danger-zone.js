@@ -1,10 +1,13 @@
   /* ---------------------------------------------------------------- delete all data */
 
+  // While sync is on the deletion is a change like any other and reaches the other computers.
+  var SYNC_WIPE_NOTE = 'Синхронизация включена: данные удалятся и на других компьютерах, у каждого останется закреплённая копия «Перед синхронизацией».';
   // Always asked, even with confirmations off: nothing else deletes everything at once.
   function confirmDeleteAll() {
     askConfirm({
       title: 'Удалить все данные?',
-      message: 'Будут удалены задачи, цели, финансы и настройки. Перед удалением сохранится закреплённая копия «Перед удалением всех данных»: из неё всё можно вернуть в разделе «Сохранения» кнопкой «Вернуть всё целиком».',
+      message: 'Будут удалены задачи, цели, финансы и настройки. Перед удалением сохранится закреплённая копия «Перед удалением всех данных»: из неё всё можно вернуть в разделе «Сохранения» кнопкой «Вернуть всё целиком».' +
+        (window.quorvelSync && quorvelSync.snapshot().configured ? ' ' + SYNC_WIPE_NOTE : ''),
       okText: 'Удалить всё',
       onOk: deleteAllData
     });

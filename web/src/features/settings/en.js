@@ -73,6 +73,7 @@
     'Изменения ещё не сохранены — блокировка отменена': 'Changes are not saved yet — lock cancelled',
     'Удалить все данные?': 'Delete all data?',
     'Будут удалены задачи, цели, финансы и настройки. Перед удалением сохранится закреплённая копия «Перед удалением всех данных»: из неё всё можно вернуть в разделе «Сохранения» кнопкой «Вернуть всё целиком».': 'Tasks, goals, finances and settings will be deleted. A pinned copy “Before deleting all data” is kept first: Saves can bring everything back from it with “Bring back everything”.',
+    'Будут удалены задачи, цели, финансы и настройки. Перед удалением сохранится закреплённая копия «Перед удалением всех данных»: из неё всё можно вернуть в разделе «Сохранения» кнопкой «Вернуть всё целиком». Синхронизация включена: данные удалятся и на других компьютерах, у каждого останется закреплённая копия «Перед синхронизацией».': 'Tasks, goals, finances and settings will be deleted. A pinned copy “Before deleting all data” is kept first: Saves can bring everything back from it with “Bring back everything”. Sync is on: the data is deleted on the other computers too, and each keeps a pinned copy “Before sync”.',
     'Удалить всё': 'Delete everything', 'Все данные удалены. Копия «Перед удалением всех данных» закреплена в сохранениях.': 'All data deleted. The copy “Before deleting all data” is pinned in your saves.',
     'Не назначено': 'Not assigned',
     'Личный центр внимания для Windows.': 'A personal attention centre for Windows.',

@@ -244,6 +244,15 @@
     }
   }
 
+  // "Удалить все данные" writes its empty tracker past the save queue: it is the user's change, so
+  // it is stamped like any confirmed save and reaches the other computers (each keeps a pinned
+  // copy of what it removes).
+  window.addEventListener('quorvel-document-replaced', function (event) {
+    if (!sync.running || !event.detail || event.detail.reason !== 'delete-all') return;
+    ask('stamp', { body: confirmedDocumentText(), userReason: true, now: Date.now(), today: today() }).then(function (answer) {
+      if (answer.changed) serial(publishQuietly);
+    }, reportQuietly);
+  });
   window.addEventListener('focus', function () { if (sync.running) round(); });
   onReady(function () { serial(start).catch(reportQuietly); });
 
