@@ -375,21 +375,34 @@ Result<ConfigureResult> SyncStore::configure(const std::filesystem::path& folder
     return result;
 }
 
-Result<PublishResult> SyncStore::publish(const nlohmann::json& payload) {
-    std::lock_guard lock(mutex_);
+struct SyncStore::Opened {
+    Config config;
+    bool renewed = false;
+};
+
+Result<SyncStore::Opened> SyncStore::openConfigured(bool folderNeeded) {
     auto loaded = loadConfig();
     if (!loaded) return std::unexpected(loaded.error());
     if (!*loaded) return fail(text(kNotConfigured));
-    Config& config = **loaded;
+    Opened opened{std::move(**loaded), false};
     std::error_code error;
     // A folder that is gone (an unplugged drive) is never made again here: it would not be synced.
-    if (!std::filesystem::is_directory(pathFromUtf8(config.folder), error)) {
-        return fail(kFolderUnavailable, Error("not a folder: " + config.folder));
+    if (folderNeeded && !std::filesystem::is_directory(pathFromUtf8(opened.config.folder), error)) {
+        return fail(kFolderUnavailable, Error("not a folder: " + opened.config.folder));
     }
-    auto renewed = renewCopiedDevice(config);
+    auto renewed = renewCopiedDevice(opened.config);
     if (!renewed) return std::unexpected(renewed.error());
+    opened.renewed = *renewed;
+    return opened;
+}
 
-    PublishResult result{config.deviceId, config.sequence + 1, nowText(), *renewed};
+Result<PublishResult> SyncStore::publish(const nlohmann::json& payload) {
+    std::lock_guard lock(mutex_);
+    auto opened = openConfigured(true);
+    if (!opened) return std::unexpected(opened.error());
+    Config& config = opened->config;
+
+    PublishResult result{config.deviceId, config.sequence + 1, nowText(), opened->renewed};
     const nlohmann::json record = {{"deviceId", config.deviceId},
                                    {"deviceName", config.deviceName},
                                    {"sequence", result.sequence},
@@ -414,16 +427,14 @@ Result<PublishResult> SyncStore::publish(const nlohmann::json& payload) {
 
 Result<ReadResult> SyncStore::readPeers(const std::map<std::string, std::int64_t>& known) {
     std::lock_guard lock(mutex_);
-    auto loaded = loadConfig();
-    if (!loaded) return std::unexpected(loaded.error());
-    if (!*loaded) return fail(text(kNotConfigured));
-    Config& config = **loaded;
-    auto renewed = renewCopiedDevice(config);
-    if (!renewed) return std::unexpected(renewed.error());
+    auto opened = openConfigured(false);
+    if (!opened) return std::unexpected(opened.error());
+    Config& config = opened->config;
+    const bool renewed = opened->renewed;
     auto files = deviceFilesIn(filesFolder(config.folder), config.deviceId);
     if (!files) return std::unexpected(files.error());
 
-    ReadResult result{config.deviceId, *renewed, {}, {}};
+    ReadResult result{config.deviceId, renewed, {}, {}};
     bool changed = false;
     for (const auto& file : *files) {
         const auto knownSequence = known.find(file.deviceId);
@@ -463,18 +474,12 @@ Result<ReadResult> SyncStore::readPeers(const std::map<std::string, std::int64_t
 
 Result<OwnResult> SyncStore::readOwn() {
     std::lock_guard lock(mutex_);
-    auto loaded = loadConfig();
-    if (!loaded) return std::unexpected(loaded.error());
-    if (!*loaded) return fail(text(kNotConfigured));
-    Config& config = **loaded;
-    std::error_code error;
-    if (!std::filesystem::is_directory(pathFromUtf8(config.folder), error)) {
-        return fail(kFolderUnavailable, Error("not a folder: " + config.folder));
-    }
-    auto renewed = renewCopiedDevice(config);
-    if (!renewed) return std::unexpected(renewed.error());
-    OwnResult result{config.deviceId, *renewed, config.sequence, std::nullopt};
+    auto opened = openConfigured(true);
+    if (!opened) return std::unexpected(opened.error());
+    const Config& config = opened->config;
+    OwnResult result{config.deviceId, opened->renewed, config.sequence, std::nullopt};
     const auto path = deviceFile(config.folder, config.deviceId);
+    std::error_code error;
     if (!std::filesystem::exists(path, error)) return result;
     auto facts = platform::fileFacts(path);
     Result<std::string> bytes = fail(text(kDamagedFile));

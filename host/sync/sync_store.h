@@ -133,6 +133,10 @@ private:
     [[nodiscard]] Result<std::optional<Config>> loadConfig() const;
     [[nodiscard]] Status saveConfig(const Config& config) const;
     [[nodiscard]] Result<bool> renewCopiedDevice(Config& config);
+    // The configuration for work in the folder: "not configured" without one; with `folderNeeded`,
+    // "folder unavailable" when the folder is gone. The copied-folder check is done (`renewed`).
+    struct Opened;
+    [[nodiscard]] Result<Opened> openConfigured(bool folderNeeded);
     [[nodiscard]] std::filesystem::path configPath() const;
 
     std::filesystem::path dataDir_;
