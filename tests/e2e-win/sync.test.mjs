@@ -10,9 +10,9 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { request, startHost } from '../e2e/lib/host.mjs';
 import { startWinHost, windowsPath } from './lib/wine.mjs';
+import { syncAction, syncOK } from '../e2e/lib/sync-pages.mjs';
 
 const PASSPHRASE = 'Ключ от дома 🔑 2026';
-const json = { 'Content-Type': 'application/json' };
 
 let windows = null;
 let linux = null;
@@ -36,15 +36,6 @@ after(async () => {
   if (shared) rmSync(shared, { recursive: true, force: true });
 });
 
-async function syncAction(host, body) {
-  const answer = await host.api('/api/sync', { method: 'POST', headers: json, body: JSON.stringify(body) });
-  return { status: answer.status, body: await answer.json() };
-}
-async function syncOK(host, body) {
-  const answer = await syncAction(host, body);
-  assert.equal(answer.status, 200, `${body.action}: ${JSON.stringify(answer.body)}`);
-  return answer.body;
-}
 
 // The page's payload: a small tracker in both languages with its merge metadata.
 function payloadOf(deviceId, title) {

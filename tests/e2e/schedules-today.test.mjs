@@ -10,6 +10,7 @@ import path from 'node:path';
 import { makeHome } from './lib/host.mjs';
 import { openView, screenshotTo, waitForHost } from './lib/views.mjs';
 import { assertAccessibleWhenQuiet as assertAccessible } from './lib/axe.mjs';
+import { addScheduledTasks } from './lib/schedule-tasks.mjs';
 
 const shots = process.env.QUORVEL_SCREENSHOT_DIR || path.join(tmpdir(), 'quorvel-schedules-screens');
 
@@ -34,34 +35,13 @@ test('schedules, amounts and notes through the interface survive a restart with 
   let app = await openView(home, 'today', '.today-layout', { width: 1280, height: 900 });
   try {
     let { page } = app;
-    // The first task from the guided card's quick dialog: Mon/Wed/Fri.
-    await page.click('.today-tasks-card [data-empty-action="tasks"]');
-    await page.waitForSelector('#modal[open] #quickTaskTitleV157');
-    await page.fill('#quickTaskTitleV157', 'Английский');
-    await page.click('.quick-task-more > summary');
-    await page.selectOption('#quickTaskKind', 'weekdays');
-    for (const day of ['Пн', 'Ср', 'Пт']) await page.click(`.quick-task-more .schedule-day:has-text("${day}")`);
-    await assertAccessible(page, 'the quick dialog with its schedule');
-    await screenshot(page, 'quick-dialog-ru');
-    await page.click('#modalSubmit');
-    await page.waitForSelector('#modal:not([open])', { state: 'attached' });
-
-    // The other two from the tasks page.
-    await page.click('#btnTasksSettings');
-    await page.click('.settings-nav-v129 [data-settings-open="tasks"]');
-    await page.waitForSelector('#tasksV40List');
-    await page.fill('#pageNewTaskTitle', 'Спортзал');
-    await page.click('details.new-task-schedule > summary');
-    await page.selectOption('#pageNewTaskKind', 'perWeek');
-    await page.fill('#pageNewTaskTimes', '3');
-    await page.click('#pageAddTaskRow');
-    await page.waitForSelector('#tasksV40List .task-row .task-schedule:has-text("3 раза в неделю")');
-    await page.fill('#pageNewTaskTitle', 'Вода');
-    await page.selectOption('#pageNewTaskKind', 'daily');
-    await page.fill('#pageNewTaskAmount', '8');
-    await page.fill('#pageNewTaskUnit', 'стаканов');
-    await page.click('#pageAddTaskRow');
-    await page.waitForSelector('#tasksV40List .task-row .task-schedule:has-text("не меньше 8 стаканов")');
+    // Mon/Wed/Fri from the guided card's quick dialog; 3 a week and 8 glasses from the tasks page.
+    await addScheduledTasks(page, {
+      beforeSubmit: async () => {
+        await assertAccessible(page, 'the quick dialog with its schedule');
+        await screenshot(page, 'quick-dialog-ru');
+      }
+    });
     // A fourth on a weekday other than today's, so Today has a skipped task to tick as a bonus.
     const other = await page.evaluate(() => ['Пн', 'Вт', 'Ср', 'Чт', 'Пт', 'Сб', 'Вс'][(new Date().getDay() + 7) % 7]);
     await page.fill('#pageNewTaskTitle', 'Бассейн');

@@ -10,6 +10,7 @@ import path from 'node:path';
 import { makeHome, startApp } from './lib/host.mjs';
 import { openView, screenshotTo, waitForHost } from './lib/views.mjs';
 import { assertAccessibleWhenQuiet as assertAccessible } from './lib/axe.mjs';
+import { addScheduledTasks } from './lib/schedule-tasks.mjs';
 
 const shots = process.env.QUORVEL_SCREENSHOT_DIR || path.join(tmpdir(), 'quorvel-schedules-week');
 const screenshot = (page, name) => screenshotTo(shots, page, name);
@@ -85,29 +86,7 @@ test('a week of ticks and amounts entered on Today counts the same on Today, Mon
     await closeGuideIfShown(page);
 
     // Mon/Wed/Fri from the quick dialog; 3 a week and 8 glasses from the tasks page.
-    await page.click('.today-tasks-card [data-empty-action="tasks"]');
-    await page.waitForSelector('#modal[open] #quickTaskTitleV157');
-    await page.fill('#quickTaskTitleV157', 'Английский');
-    await page.click('.quick-task-more > summary');
-    await page.selectOption('#quickTaskKind', 'weekdays');
-    for (const day of ['Пн', 'Ср', 'Пт']) await page.click(`.quick-task-more .schedule-day:has-text("${day}")`);
-    await page.click('#modalSubmit');
-    await page.waitForSelector('#modal:not([open])', { state: 'attached' });
-    await page.click('#btnTasksSettings');
-    await page.click('.settings-nav-v129 [data-settings-open="tasks"]');
-    await page.waitForSelector('#tasksV40List');
-    await page.fill('#pageNewTaskTitle', 'Спортзал');
-    await page.click('details.new-task-schedule > summary');
-    await page.selectOption('#pageNewTaskKind', 'perWeek');
-    await page.fill('#pageNewTaskTimes', '3');
-    await page.click('#pageAddTaskRow');
-    await page.waitForSelector('#tasksV40List .task-row .task-schedule:has-text("3 раза в неделю")');
-    await page.fill('#pageNewTaskTitle', 'Вода');
-    await page.selectOption('#pageNewTaskKind', 'daily');
-    await page.fill('#pageNewTaskAmount', '8');
-    await page.fill('#pageNewTaskUnit', 'стаканов');
-    await page.click('#pageAddTaskRow');
-    await page.waitForSelector('#tasksV40List .task-row .task-schedule:has-text("не меньше 8 стаканов")');
+    await addScheduledTasks(page);
     await waitForHost(page, (d) => d.habits.length === 3, 'the three tasks');
 
     // Each day of the week on Today, with its own controls.

@@ -11,9 +11,9 @@ import vm from 'node:vm';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { request, startHost } from './lib/host.mjs';
 import { startSyncthing, syncthingVersion } from './lib/syncthing.mjs';
+import { syncAction, syncOK } from './lib/sync-pages.mjs';
 
 const PASSPHRASE = 'Синий кит 🐋 плывёт домой';
-const json = { 'Content-Type': 'application/json' };
 const deviceFileName = /^[0-9a-f]{32}\.qvsync$/;
 const DAY = 86400000;
 
@@ -26,15 +26,6 @@ const dayKey = (time) => {
 };
 const copy = (value) => JSON.parse(JSON.stringify(value));
 
-async function syncAction(host, body) {
-  const answer = await host.api('/api/sync', { method: 'POST', headers: json, body: JSON.stringify(body) });
-  return { status: answer.status, body: await answer.json() };
-}
-async function syncOK(host, body) {
-  const answer = await syncAction(host, body);
-  assert.equal(answer.status, 200, `${body.action}: ${JSON.stringify(answer.body)}`);
-  return answer.body;
-}
 
 // The merge engine exactly as the host serves it to the page.
 async function engineOf(host) {

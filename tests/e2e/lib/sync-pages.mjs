@@ -1,5 +1,6 @@
-// Sync as the page does it, for end-to-end tests with real windows: setting a computer up through
-// the page's sync API, waiting for an edit's publish, rounds, and what two computers hold.
+// Sync for end-to-end tests: a host's /api/sync asked directly (syncAction, syncOK), and, with real
+// windows, a computer set up through the page's sync API, an edit's publish waited for, rounds,
+// and what two computers hold.
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { makeHome, startApp } from './host.mjs';
@@ -50,4 +51,15 @@ export async function syncUntil(app, check, what, timeoutMs = 30000) {
     if (Date.now() - started > timeoutMs) assert.fail(`${what}: not within ${timeoutMs / 1000} s (last round ${JSON.stringify(result)})`);
     await sleep(500);
   }
+}
+
+// One POST /api/sync to a started host (its `api` adds the token): the status and the answer.
+export async function syncAction(host, body) {
+  const answer = await host.api('/api/sync', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  return { status: answer.status, body: await answer.json() };
+}
+export async function syncOK(host, body) {
+  const answer = await syncAction(host, body);
+  assert.equal(answer.status, 200, `${body.action}: ${JSON.stringify(answer.body)}`);
+  return answer.body;
 }
