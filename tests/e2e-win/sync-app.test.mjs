@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { begin, openComputer, published, setUp, syncUntil } from '../e2e/lib/sync-pages.mjs';
+import { begin, openComputer, setUp, syncUntil, tickOnToday as tick, tickedToday as ticked } from '../e2e/lib/sync-pages.mjs';
 import { startWinApp, windowsPath } from './lib/wine.mjs';
 
 const apps = [];
@@ -17,15 +17,6 @@ after(async () => {
   rmSync(shared, { recursive: true, force: true });
 });
 
-const row = (title) => `#view .habit-item:has(.habit-title:text-is("${title}"))`;
-const ticked = (app, title) => app.page.evaluate((t) => {
-  const task = state.habits.find((h) => h.title === t);
-  return !!task && !!(state.checks[todayKey()] || {})[task.id];
-}, title);
-async function tick(app, title) {
-  await app.page.click('#nav [data-view="today"]');
-  await published(app, () => app.page.click(row(title) + ' .check'));
-}
 
 test('Windows and Linux windows on one folder: ticks cross both ways', async () => {
   const windows = await startWinApp();

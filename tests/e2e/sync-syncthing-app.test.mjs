@@ -5,7 +5,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSyncthing, syncthingVersion } from './lib/syncthing.mjs';
-import { begin, elements, openComputer, published, setUp, syncUntil } from './lib/sync-pages.mjs';
+import { begin, elements, openComputer, published, setUp, syncUntil, tickOnToday, tickedToday as ticked, todayRow as row } from './lib/sync-pages.mjs';
 
 if (!await syncthingVersion()) throw new Error('Syncthing is not installed: run scripts/setup.sh sync');
 
@@ -16,11 +16,6 @@ after(async () => {
   if (sync) await sync.stop();
 });
 
-const row = (title) => `#view .habit-item:has(.habit-title:text-is("${title}"))`;
-const ticked = (app, title) => app.page.evaluate((t) => {
-  const task = state.habits.find((h) => h.title === t);
-  return !!task && !!(state.checks[todayKey()] || {})[task.id];
-}, title);
 // A task from the tasks page's own form.
 async function addTask(app, title) {
   await app.page.click('#btnTasksSettings');
@@ -53,8 +48,7 @@ test('through Syncthing: a tick reaches the other computer within 30 s; offline 
   await syncUntil(a, () => converged(a, b), 'B took A\'s tracker', 60000);
 
   // A tick on A's Today reaches B.
-  await a.page.click('#nav [data-view="today"]');
-  await published(a, () => a.page.click(row('Зарядка') + ' .check'));
+  await tickOnToday(a, 'Зарядка');
   const took = await syncUntil(b, () => ticked(b, 'Зарядка'), 'the tick on B');
   console.log(`tick from A on B after ${took} ms`);
   await b.page.click('#nav [data-view="today"]');
@@ -63,7 +57,7 @@ test('through Syncthing: a tick reaches the other computer within 30 s; offline 
   // Offline: each edits on its own.
   await sync.pause();
   await addTask(a, 'Бег по парку');
-  await published(b, () => b.page.click(row('Вода') + ' .check'));
+  await tickOnToday(b, 'Вода');
   await published(b, () => b.page.evaluate(async () => {
     state.money.push({ id: 'm_offline', type: 'expense', title: 'Велосипед', amount: 1250000.5, date: todayKey(), category: 'Спорт' });
     await saveCriticalV499('money-add');

@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { buildDocument } from '../fixtures/generate.mjs';
 import { hostState } from './lib/views.mjs';
-import { begin, elements, openComputer, published, settled, setUp, syncNow } from './lib/sync-pages.mjs';
+import { begin, elements, openComputer, published, settled, setUp, syncNow, tickOnToday } from './lib/sync-pages.mjs';
 
 const DAY_MS = 86400000;
 const folders = [];
@@ -135,8 +135,7 @@ test('"merge mine in": the joining computer\'s task reaches the first one and no
 
 test('a tick on one computer is on the other after its next sync, on Today', async () => {
   const title = await home.page.evaluate(() => activeHabitsOn(todayKey()).find((h) => !isDone(todayKey(), h.id)).title);
-  await home.page.click('#nav [data-view="today"]');
-  await published(home, () => home.page.click(`#view .habit-item:has(.habit-title:text-is("${title}")) .check`));
+  await tickOnToday(home, title);
   await carry(home, laptop);
   assert.equal((await syncNow(laptop)).ok, true);
   await laptop.page.click('#nav [data-view="today"]');
@@ -202,8 +201,7 @@ test('a computer whose clock is a day behind drops no tick of the other; the tic
   const title = await home.page.evaluate(() => activeHabitsOn(todayKey()).find((h) => !isDone(todayKey(), h.id)).title);
   const id = (await taskByTitle(home, title)).id;
   const today = await home.page.evaluate(() => todayKey());
-  await home.page.click('#nav [data-view="today"]');
-  await published(home, () => home.page.click(`#view .habit-item:has(.habit-title:text-is("${title}")) .check`));
+  await tickOnToday(home, title);
 
   const now = await laptop.page.evaluate(() => Date.now());
   await laptop.page.clock.setFixedTime(now - DAY_MS);

@@ -42,6 +42,17 @@ export async function published(app, edit) {
   for (let i = 0; i < 100 && await sequenceOf(app) === before; i++) await sleep(100);
   assert.ok(await sequenceOf(app) > before, 'the edit was published');
 }
+// Today's row of a task, whether the task is ticked today, and a tick through that row's
+// checkbox waited for until the host published it.
+export const todayRow = (title) => `#view .habit-item:has(.habit-title:text-is("${title}"))`;
+export const tickedToday = (app, title) => app.page.evaluate((t) => {
+  const task = state.habits.find((h) => h.title === t);
+  return !!task && !!(state.checks[todayKey()] || {})[task.id];
+}, title);
+export async function tickOnToday(app, title) {
+  await app.page.click('#nav [data-view="today"]');
+  await published(app, () => app.page.click(todayRow(title) + ' .check'));
+}
 // Rounds on `app` until `check()` holds; the time it took.
 export async function syncUntil(app, check, what, timeoutMs = 30000) {
   const started = Date.now();
